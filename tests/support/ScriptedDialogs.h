@@ -1,0 +1,49 @@
+#pragma once
+// Dialogs for tests: every box shown is recorded with its text, and answers come from a
+// script. A question nobody scripted is answered Cancel and noted, so a test can fail on it.
+#include "app/Dialogs.h"
+
+#include <QStringList>
+#include <deque>
+
+namespace qx::test {
+
+class ScriptedDialogs final : public Dialogs {
+public:
+    struct Shown {
+        QString kind; // "message", "question", "open", "save", "color", "font", "print", …
+        QString text;
+    };
+
+    void answer(Button b) { m_answers.push_back(b); }
+    void answerFile(const QString &path) { m_files.push_back(path); }
+    void answerColor(const QColor &c) { m_colors.push_back(c); }
+
+    const std::vector<Shown> &shown() const { return m_shown; }
+    QStringList texts() const;
+    QStringList messages() const; // texts of plain messages only
+    void clear() { m_shown.clear(); }
+    int unscripted() const { return m_unscripted; }
+    const QStringList &opened() const { return m_external; }
+
+    void message(QWidget *, const QString &text) override { m_shown.push_back({"message", text}); }
+    Button question(QWidget *, const QString &text, int buttons) override;
+    QString openFileName(QWidget *, const QString &folder, const QString &filter) override;
+    QString saveFileName(QWidget *, const QString &folder, const QString &filter,
+                         const QString &defaultSuffix) override;
+    std::optional<QColor> color(QWidget *, const QColor &initial) override;
+    std::optional<QFont> font(QWidget *, const QFont &initial) override;
+    bool print(QWidget *, QPrinter &) override;
+    bool printerSetup(QWidget *, QPrinter &) override;
+    void openExternal(const QString &path) override { m_external << path; }
+
+private:
+    std::vector<Shown> m_shown;
+    std::deque<Button> m_answers;
+    std::deque<QString> m_files;
+    std::deque<QColor> m_colors;
+    QStringList m_external;
+    int m_unscripted = 0;
+};
+
+} // namespace qx::test
