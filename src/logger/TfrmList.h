@@ -2,6 +2,7 @@
 // The table window: one recording as rows of number, date, time and the four channels.
 // The grid is a view over a TableModel, so it stays quick with a million rows.
 #include "TableModel.h"
+#include "ui/WindowHost.h"
 
 #include <QWidget>
 
@@ -9,12 +10,13 @@ class QTableView;
 
 namespace qx {
 
-class TfrmMain;
 
-class TfrmList : public QWidget {
+class TfrmList : public QWidget, public ChildWindow {
     Q_OBJECT
 public:
     explicit TfrmList(QWidget *parent = nullptr);
+
+    WindowKind windowKind() const override { return WindowKind::Table; }
 
     TableModel &model() { return *m_model; }
     const TableModel &model() const { return *m_model; }
@@ -27,6 +29,6 @@ private:
 
 // A new table window in the main window's MDI area, captioned `caption`, freed when it
 // closes.
-TfrmList *createTableWindow(TfrmMain &main, const QString &caption);
+TfrmList *createTableWindow(WindowHost &host, const QString &caption);
 
 } // namespace qx
