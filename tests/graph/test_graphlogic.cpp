@@ -106,6 +106,18 @@ private slots:
         QCOMPARE(st.channel[3].count, 99);
     }
 
+    // A long recording of one steady value averages to that value: a single-precision sum
+    // stops growing by 100 once it passes 2^26 and showed 98.7 for a million points of 100.0.
+    void averageOfALongRecordingKeepsItsValue()
+    {
+        const ChartModel m = chartOf(std::vector<std::array<float, 4>>(1'000'000, {100.0f, 22.4f, -3.3f, 1250.7f}));
+        const GraphStatistics st = computeStatistics(m);
+        QCOMPARE(averageText(st.channel[0], 1), QString("100.0"));
+        QCOMPARE(averageText(st.channel[1], 1), QString("22.4"));
+        QCOMPARE(averageText(st.channel[2], 1), QString("-3.3"));
+        QCOMPARE(averageText(st.channel[3], 1), QString("1250.7"));
+    }
+
     void statisticsOfFewerThanTwoPoints()
     {
         for (int n : {0, 1}) {
