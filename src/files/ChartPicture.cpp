@@ -10,7 +10,7 @@
 
 namespace qx {
 
-bool writeChartPicture(ChartControl &chart, PictureKind kind, QIODevice &out)
+bool writeChartPicture(ChartControl &chart, PictureKind kind, QIODevice &out, const QString &title)
 {
     const QSize size = chart.chartSize().expandedTo(QSize(1, 1));
     // Vectors laid out at the screen's resolution keep the chart's proportions and the
@@ -28,7 +28,7 @@ bool writeChartPicture(ChartControl &chart, PictureKind kind, QIODevice &out)
         svg.setSize(size);
         svg.setViewBox(QRect(QPoint(0, 0), size));
         svg.setResolution(dpi);
-        svg.setTitle(chart.window()->windowTitle());
+        svg.setTitle(title);
         return chart.paintVectors(svg, size);
     }
     case PictureKind::Pdf: {
@@ -37,7 +37,7 @@ bool writeChartPicture(ChartControl &chart, PictureKind kind, QIODevice &out)
         pdf.setPageSize(QPageSize(QSizeF(size.width() * 72.0 / dpi, size.height() * 72.0 / dpi), QPageSize::Point,
                                   QString(), QPageSize::ExactMatch));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        pdf.setTitle(chart.window()->windowTitle());
+        pdf.setTitle(title);
         pdf.setCreator(QStringLiteral("QX736"));
         return chart.paintVectors(pdf, size);
     }

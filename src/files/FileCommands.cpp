@@ -308,7 +308,7 @@ bool FileCommands::exportPicture()
         m_context.dialogs.message(graph, filesText::cannotCreate(picture.name, file.errorString()));
         return false;
     }
-    if (!writeChartPicture(*graph->chart(), picture.kind, file) || !file.commit()) {
+    if (!writeChartPicture(*graph->chart(), picture.kind, file, graph->windowTitle()) || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         m_context.dialogs.message(graph, filesText::cannotWrite(picture.name, reason));
