@@ -147,6 +147,8 @@ bool QtDialogs::printerSetup(QWidget *parent, QPrinter &printer)
 void QtDialogs::printPreview(QWidget *parent, QPrinter &printer, const std::function<void(QPrinter &)> &paint)
 {
     QPrintPreviewDialog dialog(&printer, parent);
+    if (parent)
+        dialog.resize(parent->window()->size() * 0.8); // its own size shows a page as a stamp
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter *p) { paint(*p); });
     dialog.exec();
 }
