@@ -43,9 +43,14 @@ qint64 MeterLock::holderPid() const
 
 int LockedDeviceAccess::openDevice(std::uint16_t vendorId, std::uint16_t productId)
 {
-    if (!m_lock.tryLock())
+    const bool held = m_lock.isLocked();
+    if (!held && !m_lock.tryLock())
         return kBusy;
-    return m_inner.openDevice(vendorId, productId);
+    const int result = m_inner.openDevice(vendorId, productId);
+    // No meter to be had: nothing to keep another program off.
+    if (result != 0 && !held)
+        m_lock.unlock();
+    return result;
 }
 
 } // namespace qx

@@ -39,8 +39,9 @@ private:
 };
 
 // The meter behind the lock: an open first takes the lock, and while another program
-// holds it every open fails with kBusy and the meter is not touched. Once taken, the lock
-// is kept until the object goes: between exchanges the meter is closed but still ours.
+// holds it every open fails with kBusy and the meter is not touched. Once the meter has
+// opened, the lock is kept until the object goes: between exchanges the meter is closed
+// but still ours. An open that finds no meter gives a lock it took back.
 class LockedDeviceAccess final : public DeviceAccess {
 public:
     static constexpr int kBusy = 8;

@@ -423,26 +423,42 @@ void TestCli::meterBusy()
 
 void TestCli::programWaitsForTheLock()
 {
-    // The program's real meter: while another program holds the lock, opening it fails
-    // without a look at the bus; once free, the open goes through to the meter.
     QTemporaryDir folder;
     const QString lockPath = folder.filePath("meter.lock");
+    auto other = std::make_unique<QLockFile>(lockPath); // the tool running a command
+    QVERIFY(other->tryLock(0));
+
+    // The program's real meter is behind the lock: while another program holds it, an
+    // open fails without a look at the bus.
     qputenv("QX736_METER_LOCK", lockPath.toLocal8Bit());
     SystemClock clock;
-    MeterDevice program(clock, false, false);
-    QVERIFY(program.lock());
-    QCOMPARE(program.lock()->path(), lockPath);
-    auto other = std::make_unique<QLockFile>(lockPath);
-    QVERIFY(other->tryLock(0));
-    QCOMPARE(program.device().openDevice(kMeterVendorId, kMeterProductId), LockedDeviceAccess::kBusy);
-    QVERIFY(!program.lock()->isLocked());
-    other.reset();
-    QVERIFY(program.device().openDevice(kMeterVendorId, kMeterProductId) != LockedDeviceAccess::kBusy);
-    QVERIFY(program.lock()->isLocked());
-    // Now the program keeps it.
-    QLockFile cli(lockPath);
-    QVERIFY(!cli.tryLock(0));
+    {
+        MeterDevice program(clock, false, false);
+        QVERIFY(program.lock());
+        QCOMPARE(program.lock()->path(), lockPath);
+        QCOMPARE(program.device().openDevice(kMeterVendorId, kMeterProductId), LockedDeviceAccess::kBusy);
+    }
     qunsetenv("QX736_METER_LOCK");
+
+    // Once free, the open goes through, and the lock stays with the meter that opened.
+    SimulatedMeter sim(clock);
+    MeterLock lock(lockPath);
+    LockedDeviceAccess meter(sim, lock);
+    QCOMPARE(meter.openDevice(kMeterVendorId, kMeterProductId), LockedDeviceAccess::kBusy);
+    QVERIFY(sim.log().empty());
+    other.reset();
+    QCOMPARE(meter.openDevice(kMeterVendorId, kMeterProductId), 0);
+    QCOMPARE(meter.closeDevice(), 0);
+    QVERIFY(lock.isLocked());
+    QLockFile tool(lockPath);
+    QVERIFY(!tool.tryLock(0));
+
+    // An open that finds no meter keeps nobody off.
+    lock.unlock();
+    sim.setUnplugged(true);
+    QVERIFY(meter.openDevice(kMeterVendorId, kMeterProductId) != 0);
+    QVERIFY(!lock.isLocked());
+    QVERIFY(tool.tryLock(0));
 }
 
 QTEST_GUILESS_MAIN(TestCli)
