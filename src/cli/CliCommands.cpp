@@ -479,7 +479,8 @@ int meterCommand(const Options &o)
                         kExitUsage);
     }
 
-    catchStopSignals();
+    // For tests: QX_SIM_VIRTUAL_TIME=1 runs the simulated meter in virtual time, so what
+    // it measures and when is the same on every run, and waits take no time.
     const bool virtualTime = o.simulate && qEnvironmentVariableIntValue("QX_SIM_VIRTUAL_TIME") == 1;
     Meter meter(o.simulate, o.trace, virtualTime);
     QString error;
@@ -507,6 +508,8 @@ int run(const Options &o)
     }
     if (!o.ok())
         return fail(o, o.error, kExitUsage);
+    // Ctrl-C ends a command at its next step, so no file is left half-written.
+    catchStopSignals();
     // Machine-readable by default: '.' decimal points whatever the user's locale.
     QLocale::setDefault(QLocale::c());
     if (usesMeter(o.command))
