@@ -1,5 +1,5 @@
-# Helpers that keep the layering honest: logic libraries see Qt Core only, and every
-# test runs on the offscreen platform.
+# Helpers that keep the layering honest: logic libraries and the command-line tool see Qt
+# Core only, and every test runs on the offscreen platform.
 
 set_property(GLOBAL PROPERTY QX_LOGIC_TARGETS "")
 
@@ -10,6 +10,12 @@ function(qx_logic_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_LIBS})
   set_property(GLOBAL APPEND PROPERTY QX_LOGIC_TARGETS ${name})
+endfunction()
+
+# qx_core_only(<target>): a program that must run without any GUI library (qx736-cli);
+# checked with the logic libraries at the end of the configure.
+function(qx_core_only target)
+  set_property(GLOBAL APPEND PROPERTY QX_LOGIC_TARGETS ${target})
 endfunction()
 
 function(_qx_forbidden_in target out)
@@ -32,7 +38,7 @@ function(qx_check_logic_layering)
   foreach(t IN LISTS targets)
     _qx_forbidden_in(${t} bad)
     if(bad)
-      message(FATAL_ERROR "Logic library ${t} must link Qt Core only, but links: ${bad}")
+      message(FATAL_ERROR "${t} must link Qt Core only, but links: ${bad}")
     endif()
   endforeach()
 endfunction()

@@ -1,19 +1,16 @@
 #include "Application.h"
 
 #include "CommandLine.h"
+#include "MeterDevice.h"
 #include "TfrmAbout.h"
 #include "files/FileCommands.h"
 #include "graph/RealTimeController.h"
 #include "graph/RecordingJournal.h"
 #include "graph/TfrmGraph.h"
 #include "logger/DataLoggerController.h"
-#include "meter/HidDeviceAccess.h"
 #include "meter/MeterSession.h"
-#include "meter/TracingDeviceAccess.h"
 #include "panel/TfrmPanel.h"
 #include "setup/TfrmSetup.h"
-#include "sim/SimUnplugSwitch.h"
-#include "sim/SimulatedMeter.h"
 #include "ui/Commands.h"
 #include "ui/Dialogs.h"
 
@@ -118,23 +115,12 @@ int runApplication(int argc, char **argv)
     splash->showAsSplash();
 
     SystemClock clock;
-    std::unique_ptr<HidapiTransport> transport;
-    std::unique_ptr<DeviceAccess> meter;
-    std::unique_ptr<SimUnplugSwitch> unplugSwitch; // SIGUSR1 unplugs and replugs the simulated meter
-    if (options.simulate) {
-        auto simulated = std::make_unique<SimulatedMeter>(clock);
-        unplugSwitch = std::make_unique<SimUnplugSwitch>(*simulated);
-        meter = std::move(simulated);
-    } else {
-        transport = std::make_unique<HidapiTransport>();
-        meter = std::make_unique<HidDeviceAccess>(*transport);
-    }
-    std::unique_ptr<TracingDeviceAccess> traced;
-    DeviceAccess *device = meter.get();
-    if (options.trace) {
-        traced = std::make_unique<TracingDeviceAccess>(*meter, stderr, &clock);
-        device = traced.get();
-    }
+    // SIGUSR1 unplugs and replugs the simulated meter; the real one is taken only while
+    // no other program (the command-line tool) holds it.
+    MeterDevice meter(clock, options.simulate, options.trace);
+    if (!meter.faultScriptError().isEmpty())
+        std::fprintf(stderr, "qx736: QX_SIM_FAULTS: %s\n", qPrintable(meter.faultScriptError()));
+    DeviceAccess *device = &meter.device();
 
     QtDialogs dialogs;
     UserSettingsStore settings;

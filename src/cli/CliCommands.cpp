@@ -1,0 +1,522 @@
+#include "CliCommands.h"
+
+#include "CliMeter.h"
+#include "CliText.h"
+#include "files/GraphFileOpen.h"
+#include "files/TextLines.h"
+#include "graph/ChartModel.h"
+#include "logger/CollectionFile.h"
+#include "logger/DataLogger.h"
+#include "logger/DataSetGrid.h"
+#include "logger/MemoryImage.h"
+#include "setup/MeterSetup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace qx::cli {
+
+namespace {
+
+const char *const kProgram = "qx736-cli";
+
+QString commandName(Command c)
+{
+    switch (c) {
+    case Command::Identify: return QStringLiteral("identify");
+    case Command::Live: return QStringLiteral("live");
+    case Command::Download: return QStringLiteral("download");
+    case Command::List: return QStringLiteral("list");
+    case Command::Export: return QStringLiteral("export");
+    case Command::Info: return QStringLiteral("info");
+    case Command::SetClock: return QStringLiteral("set-clock");
+    case Command::SetInterval: return QStringLiteral("set-interval");
+    case Command::Erase: return QStringLiteral("erase");
+    case Command::None: break;
+    }
+    return QString();
+}
+
+// "qx736-cli: download: <message>" on standard error.
+int fail(const Options &o, const QString &message, int exitCode = kExitFailed)
+{
+    const QString name = commandName(o.command);
+    std::fprintf(stderr, "%s: %s%s\n", kProgram, name.isEmpty() ? "" : qPrintable(name + QStringLiteral(": ")),
+                 qPrintable(message));
+    if (exitCode == kExitUsage)
+        std::fprintf(stderr, "Try '%s %s--help'.\n", kProgram, name.isEmpty() ? "" : qPrintable(name + ' '));
+    return exitCode;
+}
+
+QString withCode(const QString &text, int code) { return QStringLiteral("%1 (code %2)").arg(text).arg(code); }
+
+void print(const QString &text) { std::fputs(text.toUtf8().constData(), stdout); }
+
+// --- text out -------------------------------------------------------------------------
+
+// Lines to standard output as they come, or to a file that appears only once complete.
+bool writeLines(const QString &path, const TextLines &lines, const char *lineEnd, QString &error)
+{
+    constexpr qsizetype kChunk = 256 * 1024;
+    QByteArray buffer;
+    if (path.isEmpty()) {
+        for (int i = 0; i < lines.count; ++i) {
+            buffer += lines.line(i).toUtf8();
+            buffer += lineEnd;
+            if (buffer.size() >= kChunk || i == lines.count - 1) {
+                if (std::fwrite(buffer.constData(), 1, std::size_t(buffer.size()), stdout) != std::size_t(buffer.size()))
+                    break;
+                buffer.clear();
+            }
+        }
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            error = QStringLiteral("cannot write to standard output");
+            return false;
+        }
+        return true;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = QStringLiteral("cannot create %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    for (int i = 0; i < lines.count; ++i) {
+        if (stopRequested()) {
+            file.cancelWriting();
+            error = QStringLiteral("stopped; %1 not written").arg(path);
+            return false;
+        }
+        buffer += lines.line(i).toUtf8();
+        buffer += lineEnd;
+        if (buffer.size() >= kChunk || i == lines.count - 1) {
+            if (file.write(buffer) != buffer.size())
+                break;
+            buffer.clear();
+        }
+    }
+    if (!file.commit()) {
+        error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+// --- reading files ----------------------------------------------------------------------
+
+QString collectionReadText(CollectionRead r)
+{
+    switch (r) {
+    case CollectionRead::Ok: break;
+    case CollectionRead::CannotOpen: return QStringLiteral("cannot open it (or it is not a regular file)");
+    case CollectionRead::Empty: return QStringLiteral("it is empty");
+    case CollectionRead::TooLarge:
+        return QStringLiteral("it is larger than any meter memory (%1 bytes)").arg(kMaxCollectionSize);
+    case CollectionRead::ReadError: return QStringLiteral("it could not be read");
+    }
+    return QString();
+}
+
+QString parseText(int code)
+{
+    if (code == kParseNoDataSets)
+        return withCode(QStringLiteral("no data sets"), code);
+    if (code == kParseTooManySets)
+        return withCode(QStringLiteral("more than 4000 data sets announced"), code);
+    return withCode(QStringLiteral("not a memory image"), code);
+}
+
+// Reads and parses a collection into `store`.
+bool loadCollection(const QString &path, DataSetStore &store, QString &error)
+{
+    MemoryImage image;
+    const CollectionRead read = readCollectionFile(path, image);
+    if (read != CollectionRead::Ok) {
+        error = QStringLiteral("%1: %2").arg(path, collectionReadText(read));
+        return false;
+    }
+    const int code = store.parse(image, QDateTime::currentDateTime());
+    if (code != kParseOk) {
+        error = QStringLiteral("%1: %2").arg(path, parseText(code));
+        return false;
+    }
+    return true;
+}
+
+int listCollection(const Options &o)
+{
+    DataSetStore store;
+    QString error;
+    if (!loadCollection(o.file, store, error))
+        return fail(o, error);
+    QString out = QStringLiteral("set  start                interval  count  unit  type\n");
+    for (int n = 0; n < store.count(); ++n) {
+        const DataSet &s = *store.dataSet(n);
+        out += QStringLiteral("%1%2%3%4%5%6\n")
+                   .arg(QString::number(n + 1), -5)
+                   .arg(isoTime(s.startTime), -21)
+                   .arg(s.intervalText(), -10)
+                   .arg(QString::number(s.recordCount), -7)
+                   .arg(unitLetter(s.unitFlag), -6)
+                   .arg(s.thermocoupleLetter());
+    }
+    print(out);
+    return kExitOk;
+}
+
+int exportFile(const Options &o)
+{
+    const QString suffix = QFileInfo(o.file).suffix().toLower();
+    const bool collection = suffix == QLatin1String("ch4");
+    if (!collection && suffix != QLatin1String("ghf"))
+        return fail(o, QStringLiteral("%1 is neither a collection (.ch4) nor a graph file (.ghf)").arg(o.file), kExitUsage);
+    if (collection && o.set == 0)
+        return fail(o, QStringLiteral("a collection needs --set N"), kExitUsage);
+    if (!collection && o.set != 0)
+        return fail(o, QStringLiteral("--set is for a collection (.ch4)"), kExitUsage);
+
+    DataSetStore store;
+    ChartModel chart;
+    QString error;
+    if (collection) {
+        if (!loadCollection(o.file, store, error))
+            return fail(o, error);
+        if (o.set > store.count())
+            return fail(o, QStringLiteral("%1 holds %2 data sets, there is no set %3").arg(o.file).arg(store.count()).arg(o.set),
+                        kExitUsage);
+    } else {
+        QFile probe(o.file);
+        if (!QFileInfo(o.file).isFile() || !probe.open(QIODevice::ReadOnly))
+            return fail(o, QStringLiteral("cannot open %1 (or it is not a regular file)").arg(o.file));
+        probe.close();
+        if (!openGraphFile(o.file, chart, &error))
+            return fail(o, QStringLiteral("%1 is not a graph file the program can read: %2").arg(o.file, error.simplified()));
+    }
+
+    TextLines lines;
+    const char *lineEnd = "\n";
+    if (o.locale) {
+        // The program's own lines, in the user's notation, with its line end.
+        QLocale::setDefault(QLocale::system());
+        if (collection)
+            fillChartWithDataSet(store, o.set - 1, chart);
+        auto writer = std::make_shared<GraphTextLines>(chart, separator(o.format));
+        int points = 0;
+        while (points < chart.pointCount() && chart.getX(0, points) != 0)
+            ++points;
+        lines = {points, [writer](int i) { return writer->line(i); }};
+        lineEnd = "\r\n";
+    } else {
+        lines = collection ? dataSetLines(store, o.set - 1, o.format) : chartLines(chart, o.format);
+    }
+    if (!writeLines(o.output, lines, lineEnd, error))
+        return fail(o, error);
+    return kExitOk;
+}
+
+// --- the meter ------------------------------------------------------------------------
+
+QString downloadText(int code)
+{
+    QString text;
+    switch (code) {
+    case kDownloadOpenFailed: text = QStringLiteral("the meter could not be opened"); break;
+    case kDownloadTimeoutsFailed: text = QStringLiteral("the meter's time-outs could not be set"); break;
+    case kDownloadSelectWriteFailed: text = QStringLiteral("the first block could not be asked for"); break;
+    case kDownloadSelectNoReply: text = QStringLiteral("the meter did not answer the first block selection"); break;
+    case kDownloadSelectBadMarks: text = QStringLiteral("the meter's answer to the first block selection was garbled"); break;
+    case kDownloadWriteFailed: text = QStringLiteral("a block could not be asked for"); break;
+    case kDownloadEndFailed: text = QStringLiteral("the end of the read-out could not be sent"); break;
+    case kResumeSelectFailed: text = QStringLiteral("the meter stopped answering: resuming, the block could not be selected"); break;
+    case kResumeWriteFailed: text = QStringLiteral("the meter stopped answering: resuming, a block could not be asked for"); break;
+    case kResumeReadFailed: text = QStringLiteral("the meter stopped answering: resuming, a block did not arrive"); break;
+    case kParseNoDataSets: text = QStringLiteral("no data sets are recorded in the meter"); break;
+    case kParseTooManySets: text = QStringLiteral("the memory announces more than 4000 data sets"); break;
+    default: text = QStringLiteral("the download failed"); break;
+    }
+    return withCode(text, code);
+}
+
+// A bar on standard error while the blocks come, when that is a terminal.
+class ProgressBar final : public DownloadObserver {
+public:
+    ProgressBar() : m_on(::isatty(STDERR_FILENO) == 1) {}
+    void started(int targetLength) override
+    {
+        m_target = targetLength;
+        progress(0);
+    }
+    void progress(int received) override
+    {
+        if (!m_on || m_target <= 0)
+            return;
+        constexpr int kWidth = 40;
+        const int percent = int(qint64(received) * 100 / m_target);
+        if (percent == m_shown && received != 0)
+            return;
+        m_shown = percent;
+        const int filled = int(qint64(received) * kWidth / m_target);
+        const std::string bar = std::string(std::size_t(filled), '#') + std::string(std::size_t(kWidth - filled), '.');
+        std::fprintf(stderr, "\rdownload [%s] %3d%%  %d / %d bytes", bar.c_str(), percent, received, m_target);
+        std::fflush(stderr);
+    }
+    void finished() override
+    {
+        if (m_on && m_target > 0)
+            std::fputs("\n", stderr);
+    }
+
+private:
+    bool m_on;
+    int m_target = 0;
+    int m_shown = -1;
+};
+
+int download(const Options &o, Meter &meter)
+{
+    DataSetStore store;
+    DataLogger logger(meter.session(), store);
+    // The load keeps its working copy where the program would; here it is only the step
+    // before the collection file, in a folder of its own.
+    QTemporaryDir work;
+    if (!work.isValid())
+        return fail(o, QStringLiteral("cannot create a temporary folder: %1").arg(work.errorString()));
+    logger.setDataFolder(work.path() + QLatin1Char('/'));
+    ProgressBar bar;
+    logger.setDownloadObserver(&bar);
+
+    const LoadStart start = logger.beginLoad();
+    if (!start.started) {
+        if (meter.session().liveState().loggerRecording)
+            return fail(o, QStringLiteral("the meter is recording; stop its recording before downloading"));
+        return fail(o, QStringLiteral("the meter link is busy"));
+    }
+    const LoadResult result = logger.finishLoad();
+    logger.endLoad();
+    if (stopRequested())
+        return fail(o, QStringLiteral("stopped; nothing written"));
+    if (result.code != kDownloadOk)
+        return fail(o, downloadText(result.code));
+    if (!result.workingCopyWritten)
+        return fail(o, QStringLiteral("cannot write the memory image in %1").arg(work.path()));
+
+    QString error;
+    if (!logger.saveCollection(o.output, &error))
+        return fail(o, QStringLiteral("cannot write %1: %2").arg(o.output, error));
+    print(QStringLiteral("%1: %2 data sets\n").arg(o.output).arg(store.count()));
+    if (o.csvFolder.isEmpty())
+        return kExitOk;
+    if (!QDir().mkpath(o.csvFolder))
+        return fail(o, QStringLiteral("cannot create the folder %1").arg(o.csvFolder));
+    for (int n = 0; n < store.count(); ++n) {
+        const QString path = QDir(o.csvFolder).filePath(QStringLiteral("set%1.csv").arg(n + 1));
+        if (!writeLines(path, dataSetLines(store, n, TextFormat::Csv), "\n", error))
+            return fail(o, error);
+        print(QStringLiteral("%1: %2 records\n").arg(path).arg(store.dataSet(n)->recordCount));
+    }
+    return kExitOk;
+}
+
+int live(const Options &o, Meter &meter)
+{
+    MeterSession &session = meter.session();
+    std::FILE *out = stdout;
+    std::FILE *file = nullptr;
+    if (!o.output.isEmpty()) {
+        file = std::fopen(QFile::encodeName(o.output).constData(), "w");
+        if (!file)
+            return fail(o, QStringLiteral("cannot create %1").arg(o.output));
+        out = file;
+    }
+    bool writeFailed = false;
+    // Each line goes out whole, so whatever ends the run leaves only complete lines.
+    const auto writeLine = [&](const QString &text) {
+        const QByteArray line = text.toUtf8() + '\n';
+        if (std::fwrite(line.constData(), 1, std::size_t(line.size()), out) != std::size_t(line.size()) ||
+            std::fflush(out) != 0)
+            writeFailed = true;
+    };
+    writeLine(headerLine(TextFormat::Csv));
+
+    int count = 0;
+    bool lost = false;
+    QObject::connect(&session, &MeterSession::liveSample, &session, [&](const LiveSample &sample) {
+        writeLine(sampleLine(sample, TextFormat::Csv));
+        ++count;
+    });
+    QObject::connect(&session, &MeterSession::connectionChanged, &session, [&](bool connected) { lost = !connected; });
+    session.setRealTimeRate(o.intervalSeconds);
+    session.setSampling(true);
+    session.mainTimer().start();
+    constexpr int kLoopMs = 50;
+    while (!stopRequested() && !lost && !writeFailed && (o.samples == 0 || count < o.samples))
+        meter.clock().pumpWait(kLoopMs);
+    session.mainTimer().stop();
+    session.setSampling(false);
+    meter.device().closeDevice();
+    const bool closed = !file || std::fclose(file) == 0;
+    if (writeFailed || !closed)
+        return fail(o, o.output.isEmpty() ? QStringLiteral("cannot write to standard output")
+                                          : QStringLiteral("cannot write %1").arg(o.output));
+    if (lost)
+        return fail(o, QStringLiteral("the meter stopped answering"));
+    return kExitOk;
+}
+
+// The setup window as the tool plays it: the interval comes from the command line.
+class SetupAnswers final : public SetupView {
+public:
+    QString minutes, seconds;
+    QString input(SetupInput which) const override
+    {
+        if (which == SetupInput::IntervalMinutes)
+            return minutes;
+        if (which == SetupInput::IntervalSeconds)
+            return seconds;
+        return QString();
+    }
+    void started(SetupOperation) override {}
+    void finished(const SetupResult &) override {}
+};
+
+int setupFailure(const Options &o, const SetupResult &r)
+{
+    if (stopRequested())
+        return fail(o, QStringLiteral("stopped"));
+    if (r.status == SetupStatus::LinkBusy)
+        return fail(o, QStringLiteral("the meter link is busy"));
+    const QString text = QStringLiteral("the meter did not carry out the command");
+    return fail(o, r.code != 0 ? withCode(text, r.code) : text);
+}
+
+int identify(const Options &o, Meter &meter)
+{
+    const QString model = meter.modelDigits();
+    SetupAnswers answers;
+    MeterSetup setup(meter.session(), answers);
+    const SetupResult r = setup.readInformation();
+    if (!r.ok() || !r.information)
+        return setupFailure(o, r);
+    print(QStringLiteral("model: %1\nfirmware: %2\nserial: %3\n").arg(model, r.information->version, r.information->serialNumber));
+    return kExitOk;
+}
+
+int info(const Options &o, Meter &meter)
+{
+    SetupAnswers answers;
+    MeterSetup setup(meter.session(), answers);
+    const SetupResult r = setup.readInformation();
+    if (!r.ok() || !r.information)
+        return setupFailure(o, r);
+    const MeterInfoTexts &t = *r.information;
+    // The labels of the setup window's information group.
+    QString out;
+    const auto field = [&out](const char *label, const QString &value) {
+        out += QStringLiteral("%1 %2\n").arg(QString::fromUtf8(label), value);
+    };
+    field("FirmWare Version:", t.version);
+    field("Meter Time:", t.meterTime);
+    field("Recording Interval:", t.interval);
+    field("Data Sets In Memory:", t.dataSets);
+    field("Memory Available:", t.memoryAvailable);
+    field("SN:", t.serialNumber);
+    field("ALARM:", t.alarm);
+    field("Hi:", t.high);
+    field("Lo:", t.low);
+    field("Thermo Type:", t.thermoType);
+    field("T1-T2:", t.t1MinusT2);
+    field("T1 offset:", t.offsets[0]);
+    field("T2 offset:", t.offsets[1]);
+    field("T3 offset:", t.offsets[2]);
+    field("T4 offset:", t.offsets[3]);
+    field("time to off:", t.powerOff);
+    print(out);
+    return kExitOk;
+}
+
+int setupCommand(const Options &o, Meter &meter)
+{
+    SetupAnswers answers;
+    const QStringList mmss = o.interval.split(QLatin1Char(':'));
+    if (mmss.size() == 2) {
+        answers.minutes = mmss[0];
+        answers.seconds = mmss[1];
+    }
+    MeterSetup setup(meter.session(), answers);
+    SetupResult r;
+    switch (o.command) {
+    case Command::SetClock: r = setup.setClock(); break;
+    case Command::SetInterval: r = setup.setInterval(); break;
+    case Command::Erase: r = setup.erase(); break;
+    default: return kExitUsage;
+    }
+    if (!r.ok())
+        return setupFailure(o, r);
+    if (o.command == Command::SetClock)
+        print(QStringLiteral("meter clock set to %1\n").arg(meter.clock().now().toString(Qt::ISODate)));
+    else if (o.command == Command::SetInterval)
+        print(QStringLiteral("recording interval set to %1\n").arg(o.interval));
+    else
+        print(QStringLiteral("logger memory erased\n"));
+    return kExitOk;
+}
+
+int meterCommand(const Options &o)
+{
+    // Checked before the meter is touched.
+    if (o.command == Command::Erase && !o.yes)
+        return fail(o, QStringLiteral("erase deletes every recording in the meter; add --yes to do it"), kExitUsage);
+    if (o.command == Command::SetInterval) {
+        const QStringList mmss = o.interval.split(QLatin1Char(':'));
+        if (mmss.size() != 2 || !intervalFromTexts(mmss[0], mmss[1]))
+            return fail(o, QStringLiteral("the interval is MM:SS, minutes and seconds each 0 to 60, not both 0"),
+                        kExitUsage);
+    }
+
+    // For tests: QX_SIM_VIRTUAL_TIME=1 runs the simulated meter in virtual time, so what
+    // it measures and when is the same on every run, and waits take no time.
+    const bool virtualTime = o.simulate && qEnvironmentVariableIntValue("QX_SIM_VIRTUAL_TIME") == 1;
+    Meter meter(o.simulate, o.trace, virtualTime);
+    QString error;
+    if (!meter.acquire(error))
+        return fail(o, error);
+    const bool liveState = o.command == Command::Download || o.command == Command::Live;
+    if (!meter.connect(liveState, error))
+        return fail(o, error);
+    switch (o.command) {
+    case Command::Identify: return identify(o, meter);
+    case Command::Live: return live(o, meter);
+    case Command::Download: return download(o, meter);
+    case Command::Info: return info(o, meter);
+    default: return setupCommand(o, meter);
+    }
+}
+
+} // namespace
+
+int run(const Options &o)
+{
+    if (o.help) {
+        print(helpText(o.command));
+        return kExitOk;
+    }
+    if (!o.ok())
+        return fail(o, o.error, kExitUsage);
+    // Ctrl-C ends a command at its next step, so no file is left half-written.
+    catchStopSignals();
+    // Machine-readable by default: '.' decimal points whatever the user's locale.
+    QLocale::setDefault(QLocale::c());
+    if (usesMeter(o.command))
+        return meterCommand(o);
+    if (o.command == Command::List)
+        return listCollection(o);
+    return exportFile(o);
+}
+
+} // namespace qx::cli

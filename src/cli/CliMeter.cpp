@@ -1,0 +1,150 @@
+#include "CliMeter.h"
+
+#include "meter/MeterLock.h"
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+
+namespace qx::cli {
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void onStopSignal(int) { g_stop.store(true); }
+
+constexpr int kWaitSliceMs = 50;
+constexpr int kIdentityAttempts = 3;
+constexpr int kStatusAttempts = kFailuresToDisconnect;
+
+} // namespace
+
+void catchStopSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+bool stopRequested() { return g_stop.load(); }
+
+void requestStop() { g_stop.store(true); }
+
+int StoppableDevice::openDevice(std::uint16_t vendorId, std::uint16_t productId)
+{
+    return stopRequested() ? kStopped : m_inner.openDevice(vendorId, productId);
+}
+
+int StoppableDevice::setTimeouts(int readMs, int writeMs)
+{
+    return stopRequested() ? kStopped : m_inner.setTimeouts(readMs, writeMs);
+}
+
+int StoppableDevice::writeCommand(int length, const std::uint8_t *bytes)
+{
+    return stopRequested() ? kStopped : m_inner.writeCommand(length, bytes);
+}
+
+int StoppableDevice::writeData(int length, const std::uint8_t *bytes)
+{
+    return stopRequested() ? kStopped : m_inner.writeData(length, bytes);
+}
+
+int StoppableDevice::completeWrite() { return stopRequested() ? kStopped : m_inner.completeWrite(); }
+
+int StoppableDevice::readReply(int length, std::uint8_t *buffer)
+{
+    return stopRequested() ? kStopped : m_inner.readReply(length, buffer);
+}
+
+int StoppableDevice::readSerialNumber(int index, char *buffer, int size)
+{
+    return stopRequested() ? kStopped : m_inner.readSerialNumber(index, buffer, size);
+}
+
+void StoppableClock::pumpWait(int ms)
+{
+    // The slices add up to more than `ms`, as one wait of `ms` would.
+    int left = ms;
+    while (!stopRequested()) {
+        const int slice = std::min(left, kWaitSliceMs);
+        m_inner.pumpWait(slice);
+        left -= slice + 1;
+        if (left < 0)
+            return;
+    }
+}
+
+Meter::Meter(bool simulate, bool trace, bool virtualTime)
+{
+    if (virtualTime)
+        m_baseClock = std::make_unique<VirtualClock>();
+    else
+        m_baseClock = std::make_unique<SystemClock>();
+    m_clock = std::make_unique<StoppableClock>(*m_baseClock);
+    m_meter = std::make_unique<MeterDevice>(*m_clock, simulate, trace);
+    m_device = std::make_unique<StoppableDevice>(m_meter->device());
+    m_session = std::make_unique<MeterSession>(*m_device, *m_clock);
+}
+
+Meter::~Meter()
+{
+    // The link is closed before the lock goes.
+    m_session.reset();
+    m_device->closeDevice();
+}
+
+bool Meter::acquire(QString &error)
+{
+    if (!m_meter->faultScriptError().isEmpty()) {
+        error = QStringLiteral("QX_SIM_FAULTS: ") + m_meter->faultScriptError();
+        return false;
+    }
+    MeterLock *lock = m_meter->lock();
+    if (!lock || lock->tryLock())
+        return true;
+    const qint64 holder = lock->holderPid();
+    error = holder > 0 ? QStringLiteral("meter busy: another program (process %1) is using the meter").arg(holder)
+                       : QStringLiteral("meter busy: another program is using the meter (lock %1)").arg(lock->path());
+    return false;
+}
+
+bool Meter::connect(bool liveState, QString &error)
+{
+    for (int i = 0; i < kIdentityAttempts && !m_session->connected() && !stopRequested(); ++i) {
+        if (i > 0)
+            m_clock->pumpWait(kPollIntervalDisconnectedMs);
+        m_session->tick();
+    }
+    if (!m_session->connected()) {
+        error = stopRequested() ? QStringLiteral("stopped") : QStringLiteral("no QX736 meter answers");
+        return false;
+    }
+    if (!liveState)
+        return true;
+    bool updated = false;
+    const QMetaObject::Connection c =
+        QObject::connect(m_session.get(), &MeterSession::liveStateUpdated, [&updated] { updated = true; });
+    for (int i = 0; i < kStatusAttempts && !updated && m_session->connected() && !stopRequested(); ++i) {
+        if (i > 0)
+            m_clock->pumpWait(kPollIntervalConnectedMs);
+        m_session->tick();
+    }
+    QObject::disconnect(c);
+    if (!updated)
+        error = stopRequested() ? QStringLiteral("stopped") : QStringLiteral("the meter does not send its live status");
+    return updated;
+}
+
+QString Meter::modelDigits() const
+{
+    const auto &reply = m_session->link().reply();
+    return QString::fromLatin1(reinterpret_cast<const char *>(reply.data()) + kIdentityModelAt, 3);
+}
+
+} // namespace qx::cli

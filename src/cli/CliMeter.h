@@ -1,0 +1,83 @@
+#pragma once
+// The meter as the command-line tool uses it: built as the program builds it, under the
+// meter lock for the real one, and let go of at once when the user asks the tool to stop
+// (Ctrl-C, SIGTERM): from then on every call to the meter fails and waits end early, so
+// a running exchange or download winds down in moments instead of being killed halfway.
+#include "app/MeterDevice.h"
+#include "meter/Clock.h"
+#include "meter/DeviceAccess.h"
+#include "meter/MeterSession.h"
+
+#include <QString>
+#include <memory>
+
+namespace qx::cli {
+
+// SIGINT and SIGTERM set a flag instead of ending the process.
+void catchStopSignals();
+bool stopRequested();
+// For tests of the tool's own parts.
+void requestStop();
+
+// Fails every call but the close once a stop is requested.
+class StoppableDevice final : public DeviceAccess {
+public:
+    static constexpr int kStopped = 9;
+    explicit StoppableDevice(DeviceAccess &inner) : m_inner(inner) {}
+    int openDevice(std::uint16_t vendorId, std::uint16_t productId) override;
+    int setTimeouts(int readMs, int writeMs) override;
+    int writeCommand(int length, const std::uint8_t *bytes) override;
+    int writeData(int length, const std::uint8_t *bytes) override;
+    int completeWrite() override;
+    int readReply(int length, std::uint8_t *buffer) override;
+    int closeDevice() override { return m_inner.closeDevice(); }
+    int readSerialNumber(int index, char *buffer, int size) override;
+
+private:
+    DeviceAccess &m_inner;
+};
+
+// Waits in short slices and returns early once a stop is requested.
+class StoppableClock final : public Clock {
+public:
+    explicit StoppableClock(Clock &inner) : m_inner(inner) {}
+    qint64 tickMs() const override { return m_inner.tickMs(); }
+    QDateTime now() const override { return m_inner.now(); }
+    void pumpWait(int ms) override;
+    void processEvents() override { m_inner.processEvents(); }
+    void sleepBlocking(int ms) override { m_inner.sleepBlocking(ms); }
+    std::unique_ptr<Timer> createTimer() override { return m_inner.createTimer(); }
+
+private:
+    Clock &m_inner;
+};
+
+class Meter {
+public:
+    // The system clock, or with `virtualTime` (tests) the virtual one from 14 March 2026
+    // 09:30, which runs only as far as the tool waits.
+    Meter(bool simulate, bool trace, bool virtualTime);
+    ~Meter();
+
+    // Takes the real meter's lock; false with the reason when another program holds it
+    // (or the simulated meter's fault script cannot be read).
+    bool acquire(QString &error);
+    // Asks for the identity until a QX736 answers, three times at most, half a second
+    // apart. With `liveState`, then reads the live status once.
+    bool connect(bool liveState, QString &error);
+    // The model digits of the last identity reply.
+    QString modelDigits() const;
+
+    MeterSession &session() { return *m_session; }
+    Clock &clock() { return *m_clock; }
+    DeviceAccess &device() { return *m_device; }
+
+private:
+    std::unique_ptr<Clock> m_baseClock;
+    std::unique_ptr<StoppableClock> m_clock;
+    std::unique_ptr<MeterDevice> m_meter;
+    std::unique_ptr<StoppableDevice> m_device;
+    std::unique_ptr<MeterSession> m_session;
+};
+
+} // namespace qx::cli

@@ -1,0 +1,247 @@
+#include "CliOptions.h"
+
+#include <QCommandLineParser>
+#include <array>
+
+namespace qx::cli {
+
+namespace {
+
+struct CommandInfo {
+    Command command;
+    const char *name;
+    int positionals; // file arguments it takes
+    const char *help;
+};
+
+const std::array<CommandInfo, 9> kCommands = {{
+    {Command::Identify, "identify", 0,
+     "Usage: qx736-cli [--simulate] [--trace] identify\n"
+     "Prints the meter's model, firmware version and serial number.\n"
+     "Exit 1 when no meter answers.\n"},
+    {Command::Live, "live", 0,
+     "Usage: qx736-cli [--simulate] [--trace] live [--interval S] [--samples N] [-o FILE]\n"
+     "Prints a header line, then one line per sample: the local time (ISO 8601) and T1 to T4\n"
+     "in degrees Celsius, separated by commas; \"OL\" for over range, nothing for no reading.\n"
+     "  --interval S   seconds between samples, 1 to 86400 (default 2)\n"
+     "  --samples N    stop after N samples (default: until Ctrl-C)\n"
+     "  -o FILE        write the lines to FILE instead of standard output\n"
+     "Ctrl-C (or SIGTERM) ends it cleanly: the last line is complete, exit 0.\n"},
+    {Command::Download, "download", 0,
+     "Usage: qx736-cli [--simulate] [--trace] download -o FILE.ch4 [--csv FOLDER]\n"
+     "Downloads the whole logger memory into a data set collection file, with the program's\n"
+     "repeats and resumption. Nothing is written when the download fails.\n"
+     "  -o FILE.ch4    the collection file to write\n"
+     "  --csv FOLDER   also write one CSV per data set there: set1.csv, set2.csv, ...\n"},
+    {Command::List, "list", 1,
+     "Usage: qx736-cli list FILE.ch4\n"
+     "Lists the data sets of a collection file: number, start (ISO 8601), interval (mm:ss),\n"
+     "record count, unit as recorded (C or F) and thermocouple type.\n"},
+    {Command::Export, "export", 1,
+     "Usage: qx736-cli export FILE.ch4 --set N [-o OUT] [--format csv|tsv] [--locale]\n"
+     "       qx736-cli export FILE.ghf [-o OUT] [--format csv|tsv] [--locale]\n"
+     "Writes data set N of a collection (from 1) or the points of a graph file as text.\n"
+     "By default: a header line, then the time (ISO 8601) and T1 to T4 in degrees Celsius\n"
+     "with '.' as decimal point; \"OL\" for over range, nothing for no reading.\n"
+     "  -o OUT         write to OUT instead of standard output\n"
+     "  --format F     csv (comma, the default) or tsv (tab)\n"
+     "  --locale       the program's own \".csv\"/\".txt\" lines in the user's locale: date,\n"
+     "                 time and T1 to T4 as the program writes them, no header\n"},
+    {Command::Info, "info", 0,
+     "Usage: qx736-cli [--simulate] [--trace] info\n"
+     "Prints the meter's information: firmware version, clock, recording interval, data\n"
+     "sets, memory available, serial number, alarm, limits, type, offsets, power-off time.\n"},
+    {Command::SetClock, "set-clock", 0,
+     "Usage: qx736-cli [--simulate] [--trace] set-clock\n"
+     "Sets the meter's clock to this computer's local time.\n"},
+    {Command::SetInterval, "set-interval", 1,
+     "Usage: qx736-cli [--simulate] [--trace] set-interval MM:SS\n"
+     "Sets the logger's recording interval: minutes and seconds, each 0 to 60, not both 0.\n"},
+    {Command::Erase, "erase", 0,
+     "Usage: qx736-cli [--simulate] [--trace] erase --yes\n"
+     "Erases every recording in the logger memory. Refuses without --yes.\n"},
+}};
+
+const CommandInfo *findCommand(Command command)
+{
+    for (const CommandInfo &c : kCommands)
+        if (c.command == command)
+            return &c;
+    return nullptr;
+}
+
+const CommandInfo *findCommand(const QString &name)
+{
+    for (const CommandInfo &c : kCommands)
+        if (name == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
+
+bool positiveInt(const QString &text, int max, int &value)
+{
+    bool ok = false;
+    const qlonglong v = text.toLongLong(&ok);
+    if (!ok || v < 1 || v > max || text.startsWith(QLatin1Char('+')))
+        return false;
+    value = int(v);
+    return true;
+}
+
+} // namespace
+
+bool usesMeter(Command command)
+{
+    return command != Command::None && command != Command::List && command != Command::Export;
+}
+
+QString helpText(Command command)
+{
+    if (const CommandInfo *c = findCommand(command))
+        return QString::fromUtf8(c->help);
+    return QStringLiteral(
+        "Usage: qx736-cli [--simulate] [--trace] COMMAND [options]\n"
+        "The QX736 thermometer from a shell.\n"
+        "\n"
+        "Commands:\n"
+        "  identify                 model, firmware version and serial number\n"
+        "  live                     the four readings, one line per sample\n"
+        "  download -o FILE.ch4     the logger memory into a collection file (--csv FOLDER)\n"
+        "  list FILE.ch4            the data sets of a collection file\n"
+        "  export FILE.ch4 --set N  a data set as text; export FILE.ghf: a graph file\n"
+        "  info                     the meter's information\n"
+        "  set-clock                the meter's clock to this computer's time\n"
+        "  set-interval MM:SS       the logger's recording interval\n"
+        "  erase --yes              erase the logger memory\n"
+        "\n"
+        "  --simulate   the built-in simulated meter instead of the one on USB\n"
+        "  --trace      print every exchange with the meter in hex on standard error\n"
+        "  --help       this text; COMMAND --help: the command's own\n"
+        "\n"
+        "Exit status: 0 done, 1 the meter or a file failed, 2 bad usage.\n");
+}
+
+Options parseArguments(const QStringList &arguments)
+{
+    Options o;
+    // The command is the first word that is not an option: the options before it take
+    // no value.
+    QStringList rest{arguments.value(0, QStringLiteral("qx736-cli"))};
+    const CommandInfo *info = nullptr;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (!info && !a.startsWith(QLatin1Char('-'))) {
+            info = findCommand(a);
+            if (!info) {
+                o.error = QStringLiteral("unknown command \"%1\"").arg(a);
+                return o;
+            }
+            o.command = info->command;
+            continue;
+        }
+        rest << a;
+    }
+
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{"h", "help"});
+    const QCommandLineOption simulate(QStringLiteral("simulate"));
+    const QCommandLineOption trace(QStringLiteral("trace"));
+    const QCommandLineOption output(QStringList{"o", "output"}, QString(), QStringLiteral("file"));
+    const QCommandLineOption interval(QStringLiteral("interval"), QString(), QStringLiteral("seconds"));
+    const QCommandLineOption samples(QStringLiteral("samples"), QString(), QStringLiteral("count"));
+    const QCommandLineOption csv(QStringLiteral("csv"), QString(), QStringLiteral("folder"));
+    const QCommandLineOption set(QStringLiteral("set"), QString(), QStringLiteral("number"));
+    const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("format"));
+    const QCommandLineOption locale(QStringLiteral("locale"));
+    const QCommandLineOption yes(QStringLiteral("yes"));
+    parser.addOptions({help, simulate, trace});
+    switch (o.command) {
+    case Command::Live:
+        parser.addOptions({interval, samples, output});
+        break;
+    case Command::Download:
+        parser.addOptions({output, csv});
+        break;
+    case Command::Export:
+        parser.addOptions({output, set, format, locale});
+        break;
+    case Command::Erase:
+        parser.addOption(yes);
+        break;
+    default:
+        break;
+    }
+    if (!parser.parse(rest)) {
+        o.error = parser.errorText();
+        return o;
+    }
+    o.help = parser.isSet(help);
+    if (o.help)
+        return o;
+    if (!info) {
+        o.error = QStringLiteral("no command given");
+        return o;
+    }
+    o.simulate = parser.isSet(simulate);
+    o.trace = parser.isSet(trace);
+
+    const QStringList positionals = parser.positionalArguments();
+    if (positionals.size() != info->positionals) {
+        o.error = positionals.size() > info->positionals
+                      ? QStringLiteral("unexpected argument \"%1\"").arg(positionals.value(info->positionals))
+                      : QStringLiteral("%1 needs %2").arg(QLatin1String(info->name),
+                                                          o.command == Command::SetInterval
+                                                              ? QStringLiteral("an interval MM:SS")
+                                                              : QStringLiteral("a file"));
+        return o;
+    }
+
+    switch (o.command) {
+    case Command::Live:
+        if (parser.isSet(interval) && !positiveInt(parser.value(interval), 86400, o.intervalSeconds))
+            o.error = QStringLiteral("--interval takes whole seconds from 1 to 86400");
+        else if (parser.isSet(samples) && !positiveInt(parser.value(samples), 1'000'000'000, o.samples))
+            o.error = QStringLiteral("--samples takes a count from 1");
+        o.output = parser.value(output);
+        break;
+    case Command::Download:
+        o.output = parser.value(output);
+        o.csvFolder = parser.value(csv);
+        if (o.output.isEmpty())
+            o.error = QStringLiteral("download needs -o FILE.ch4");
+        else if (parser.isSet(csv) && o.csvFolder.isEmpty())
+            o.error = QStringLiteral("--csv needs a folder");
+        break;
+    case Command::List:
+        o.file = positionals[0];
+        break;
+    case Command::Export:
+        o.file = positionals[0];
+        o.output = parser.value(output);
+        o.locale = parser.isSet(locale);
+        if (parser.isSet(set) && !positiveInt(parser.value(set), 1'000'000, o.set))
+            o.error = QStringLiteral("--set takes a data set number from 1");
+        else if (parser.isSet(format)) {
+            const QString f = parser.value(format);
+            if (f == QLatin1String("csv"))
+                o.format = TextFormat::Csv;
+            else if (f == QLatin1String("tsv"))
+                o.format = TextFormat::Tsv;
+            else
+                o.error = QStringLiteral("--format is csv or tsv, not \"%1\"").arg(f);
+        }
+        break;
+    case Command::SetInterval:
+        o.interval = positionals[0];
+        break;
+    case Command::Erase:
+        o.yes = parser.isSet(yes);
+        break;
+    default:
+        break;
+    }
+    return o;
+}
+
+} // namespace qx::cli

@@ -1,0 +1,42 @@
+#pragma once
+// The command line of qx736-cli: which command, its options, and the help of each.
+#include <QString>
+#include <QStringList>
+
+namespace qx::cli {
+
+enum class Command { None, Identify, Live, Download, List, Export, Info, SetClock, SetInterval, Erase };
+
+enum class TextFormat { Csv, Tsv };
+
+struct Options {
+    Command command = Command::None;
+    bool help = false;     // --help: the command's help (the overview without a command)
+    bool simulate = false; // the built-in simulated meter instead of USB
+    bool trace = false;    // every device call in hex on standard error
+
+    int intervalSeconds = 2; // live: seconds between samples
+    int samples = 0;         // live: 0 until stopped
+    QString output;          // -o: live, download, export
+    QString csvFolder;       // download --csv
+    QString file;            // list, export: the file read
+    int set = 0;             // export --set, from 1; 0 when not given
+    TextFormat format = TextFormat::Csv;
+    bool locale = false;      // export --locale
+    QString interval;         // set-interval MM:SS
+    bool yes = false;         // erase --yes
+
+    QString error; // a usage error: empty when the line could be read
+    bool ok() const { return error.isEmpty(); }
+};
+
+// `arguments` as QCoreApplication::arguments() gives them, the program first.
+Options parseArguments(const QStringList &arguments);
+
+// The overview (no command) or the help of one command.
+QString helpText(Command command);
+
+// Whether the command talks to the meter.
+bool usesMeter(Command command);
+
+} // namespace qx::cli

@@ -1,0 +1,465 @@
+// qx736-cli as scripts use it: each command against the simulated meter in a child
+// process, its output, its exit status and the files it leaves.
+#include "app/MeterDevice.h"
+#include "graph/ChartFile.h"
+#include "graph/ChartModel.h"
+#include "meter/DeviceAccess.h"
+#include "meter/MeterLock.h"
+#include "meter/Clock.h"
+#include "sim/SimulatedMeter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+
+using namespace qx;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    bool crashed = false;
+    QByteArray out;
+    QByteArray err;
+};
+
+// The simulated meter in virtual time: what it measures and when is the same every run.
+QProcessEnvironment simulatedEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QX_SIM_VIRTUAL_TIME", "1");
+    env.insert("LC_ALL", "C.UTF-8");
+    env.remove("QX_SIM_FAULTS");
+    return env;
+}
+
+Run cli(const QStringList &arguments, const QProcessEnvironment &env = simulatedEnvironment(),
+        const QString &folder = QString())
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    if (!folder.isEmpty())
+        p.setWorkingDirectory(folder);
+    p.start(QStringLiteral(QX736_CLI), arguments);
+    Run r;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        r.crashed = true;
+        return r;
+    }
+    r.crashed = p.exitStatus() != QProcess::NormalExit;
+    r.exitCode = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QList<QByteArray> firstLines(const QByteArray &text, int n)
+{
+    QList<QByteArray> lines = text.split('\n');
+    return lines.mid(0, n);
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+private slots:
+    void exitCodes_data();
+    void exitCodes();
+    void identify();
+    void downloadListExport();
+    void downloadRepairedByResumption();
+    void downloadFailsForGood();
+    void liveSamples();
+    void liveStopsCleanlyOnSigint();
+    void exportGraphFile_data();
+    void exportGraphFile();
+    void setupCommands();
+    void meterBusy();
+    void programWaitsForTheLock();
+};
+
+void TestCli::exitCodes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("faults");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stderrHas");
+
+    QTest::newRow("no command") << QStringList{} << "" << 2 << "qx736-cli: no command given";
+    QTest::newRow("unknown command") << QStringList{"fetch"} << "" << 2 << "unknown command \"fetch\"";
+    QTest::newRow("unknown option") << QStringList{"identify", "--fast"} << "" << 2 << "Unknown option 'fast'";
+    QTest::newRow("interval 0") << QStringList{"--simulate", "live", "--interval", "0"} << "" << 2
+                                << "--interval takes whole seconds from 1 to 86400";
+    QTest::newRow("download without -o") << QStringList{"--simulate", "download"} << "" << 2
+                                         << "download needs -o FILE.ch4";
+    QTest::newRow("list without file") << QStringList{"list"} << "" << 2 << "list needs a file";
+    QTest::newRow("export of a text file") << QStringList{"export", "a.txt"} << "" << 2
+                                           << "a.txt is neither a collection (.ch4) nor a graph file (.ghf)";
+    QTest::newRow("export without set") << QStringList{"export", "mem.ch4"} << "" << 2 << "a collection needs --set N";
+    QTest::newRow("bad format") << QStringList{"export", "g.ghf", "--format", "xls"} << "" << 2
+                                << "--format is csv or tsv, not \"xls\"";
+    QTest::newRow("erase without --yes") << QStringList{"--simulate", "erase"} << "" << 2
+                                         << "erase deletes every recording in the meter; add --yes";
+    QTest::newRow("interval 61 s") << QStringList{"--simulate", "set-interval", "00:61"} << "" << 2
+                                   << "the interval is MM:SS";
+    QTest::newRow("interval 0:0") << QStringList{"--simulate", "set-interval", "0:0"} << "" << 2
+                                  << "the interval is MM:SS";
+    QTest::newRow("missing collection") << QStringList{"list", "missing.ch4"} << "" << 1
+                                        << "missing.ch4: cannot open it";
+    QTest::newRow("no meter answers") << QStringList{"--simulate", "identify"} << "read:1-" << 1
+                                      << "qx736-cli: identify: no QX736 meter answers";
+    QTest::newRow("information fails") << QStringList{"--simulate", "info"} << "read:2-" << 1
+                                       << "qx736-cli: info: the meter did not carry out the command (code 204)";
+    QTest::newRow("bad fault script") << QStringList{"--simulate", "identify"} << "read:x" << 1
+                                      << "QX_SIM_FAULTS: unreadable fault \"read:x\"";
+}
+
+void TestCli::exitCodes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, faults);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stderrHas);
+    QTemporaryDir folder;
+    QProcessEnvironment env = simulatedEnvironment();
+    if (!faults.isEmpty())
+        env.insert("QX_SIM_FAULTS", faults);
+    const Run r = cli(arguments, env, folder.path());
+    QVERIFY(!r.crashed);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(r.err.contains(stderrHas.toUtf8()), r.err.constData());
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(QDir(folder.path()).isEmpty());
+}
+
+void TestCli::identify()
+{
+    const Run r = cli({"--simulate", "identify"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QByteArray("model: 736\nfirmware: 1.05\nserial: QX7360001\n"));
+
+    // Help for the command, and the overview.
+    const Run help = cli({"identify", "--help"});
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY(help.out.startsWith("Usage: qx736-cli [--simulate] [--trace] identify\n"));
+    const Run overview = cli({"--help"});
+    QCOMPARE(overview.exitCode, 0);
+    QVERIFY(overview.out.contains("  download -o FILE.ch4 "));
+}
+
+void TestCli::downloadListExport()
+{
+    QTemporaryDir folder;
+    const Run d = cli({"--simulate", "download", "-o", "mem.ch4", "--csv", "out"}, simulatedEnvironment(), folder.path());
+    QCOMPARE(d.exitCode, 0);
+    QCOMPARE(d.out, QByteArray("mem.ch4: 3 data sets\n"
+                               "out/set1.csv: 300 records\n"
+                               "out/set2.csv: 480 records\n"
+                               "out/set3.csv: 240 records\n"));
+    QVERIFY(d.err.isEmpty()); // no progress bar when standard error is no terminal
+
+    // The collection holds the meter's memory as it is, as far as the program keeps it.
+    SystemClock clock;
+    SimulatedMeter sim(clock);
+    const QByteArray ch4 = readFile(folder.filePath("mem.ch4"));
+    QCOMPARE(ch4.size(), 11040);
+    QCOMPARE(ch4, QByteArray(reinterpret_cast<const char *>(sim.memoryImage().data()), ch4.size()));
+
+    const Run list = cli({"list", "mem.ch4"}, simulatedEnvironment(), folder.path());
+    QCOMPARE(list.exitCode, 0);
+    QCOMPARE(list.out, QByteArray("set  start                interval  count  unit  type\n"
+                                  "1    2026-03-12T18:42:10  00:02     300    C     K\n"
+                                  "2    2026-03-13T22:00:00  01:00     480    C     T\n"
+                                  "3    2026-03-14T07:15:00  00:30     240    F     J\n"));
+
+    // The CSVs: header, ISO times, '.' decimals; T4 of the cold room has no probe.
+    const QByteArray set1 = readFile(folder.filePath("out/set1.csv"));
+    QCOMPARE(set1.count('\n'), 301);
+    QCOMPARE(firstLines(set1, 3), (QList<QByteArray>{"time,T1,T2,T3,T4", "2026-03-12T18:42:10,21.3,21.1,6.2,21.4",
+                                                    "2026-03-12T18:42:12,23.2,21.9,6.2,21.4"}));
+    const QByteArray set2 = readFile(folder.filePath("out/set2.csv"));
+    QCOMPARE(firstLines(set2, 3), (QList<QByteArray>{"time,T1,T2,T3,T4", "2026-03-13T22:00:00,3.1,-19.1,5.7,",
+                                                    "2026-03-13T22:01:00,3.9,-19,6,"}));
+    const QByteArray set3 = readFile(folder.filePath("out/set3.csv"));
+    QCOMPARE(firstLines(set3, 2), (QList<QByteArray>{"time,T1,T2,T3,T4", "2026-03-14T07:15:00,108,3.39,11,48.89"}));
+
+    // export writes the same lines as the download's CSV; tsv with tabs.
+    const Run csv = cli({"export", "mem.ch4", "--set", "2"}, simulatedEnvironment(), folder.path());
+    QCOMPARE(csv.exitCode, 0);
+    QCOMPARE(csv.out, set2);
+    const Run tsv = cli({"export", "mem.ch4", "--set=1", "--format", "tsv", "-o", "set1.tsv"}, simulatedEnvironment(),
+                        folder.path());
+    QCOMPARE(tsv.exitCode, 0);
+    QCOMPARE(readFile(folder.filePath("set1.tsv")), QByteArray(set1).replace(',', '\t'));
+    const Run noSet = cli({"export", "mem.ch4", "--set", "4"}, simulatedEnvironment(), folder.path());
+    QCOMPARE(noSet.exitCode, 2);
+    QVERIFY(noSet.err.contains("mem.ch4 holds 3 data sets, there is no set 4"));
+
+    // The program's own comma lines in a French locale, with its line ends.
+    QProcessEnvironment french = simulatedEnvironment();
+    french.insert("LC_ALL", "fr_FR.UTF-8");
+    const Run local = cli({"export", "mem.ch4", "--set", "2", "--locale"}, french, folder.path());
+    QCOMPARE(local.exitCode, 0);
+    QCOMPARE(firstLines(local.out, 2), (QList<QByteArray>{"13/03/2026,22:00:00,\"3,1\",\"-19,1\",\"5,7\",OL\r", "13/03/2026,22:01:00,\"3,9\",\"-19,0\",\"6,0\",OL\r"}));
+}
+
+void TestCli::downloadRepairedByResumption()
+{
+    QTemporaryDir folder;
+    // Reads 1 and 2 are the identity and the live status, 3 the opening block selection;
+    // block 60's read fails and so does its repeat: the first pass hands over to resumption.
+    QProcessEnvironment env = simulatedEnvironment();
+    env.insert("QX_SIM_FAULTS", "read:63-64");
+    const Run r = cli({"--simulate", "--trace", "download", "-o", "mem.ch4"}, env, folder.path());
+    QCOMPARE(r.exitCode, 0);
+    // The resumption selected the missing block twice after the opening selection.
+    const QList<QByteArray> trace = r.err.split('\n');
+    QCOMPARE(std::count_if(trace.begin(), trace.end(),
+                           [](const QByteArray &l) { return l.contains("writeCommand 7: 02 50 "); }),
+             3);
+    QVERIFY(r.err.contains("writeCommand 7: 02 50 00 3C")); // block 60
+    SystemClock clock;
+    SimulatedMeter sim(clock);
+    const QByteArray ch4 = readFile(folder.filePath("mem.ch4"));
+    QCOMPARE(ch4, QByteArray(reinterpret_cast<const char *>(sim.memoryImage().data()), 11040));
+}
+
+void TestCli::downloadFailsForGood()
+{
+    QTemporaryDir folder;
+    QFile old(folder.filePath("mem.ch4"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("an earlier collection");
+    old.close();
+    QProcessEnvironment env = simulatedEnvironment();
+    env.insert("QX_SIM_FAULTS", "read:63-");
+    const Run r = cli({"--simulate", "download", "-o", "mem.ch4", "--csv", "out"}, env, folder.path());
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, QByteArray("qx736-cli: download: the meter stopped answering: resuming, the block could not be "
+                               "selected (code 1260)\n"));
+    QVERIFY(r.out.isEmpty());
+    // Nothing written, nothing left over: the earlier file is as it was.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"mem.ch4"});
+    QCOMPARE(readFile(folder.filePath("mem.ch4")), QByteArray("an earlier collection"));
+}
+
+void TestCli::liveSamples()
+{
+    QTemporaryDir folder;
+    const Run r = cli({"--simulate", "live", "--samples", "3", "--interval", "2"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QByteArray("time,T1,T2,T3,T4\n"
+                                 "2026-03-14T09:30:02,22.4,37.6,0.3,4.1\n"
+                                 "2026-03-14T09:30:04,22.4,38.3,0.3,4.1\n"
+                                 "2026-03-14T09:30:06,22.5,38.8,0.3,4.2\n"));
+    const Run f = cli({"--simulate", "live", "--samples", "3", "--interval=2", "-o", "live.csv"}, simulatedEnvironment(),
+                      folder.path());
+    QCOMPARE(f.exitCode, 0);
+    QVERIFY(f.out.isEmpty());
+    QCOMPARE(readFile(folder.filePath("live.csv")), r.out);
+}
+
+void TestCli::liveStopsCleanlyOnSigint()
+{
+    QProcessEnvironment env = simulatedEnvironment();
+    env.remove("QX_SIM_VIRTUAL_TIME"); // real time: the signal comes in the middle of the run
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QX736_CLI), {"--simulate", "live", "--interval", "1"});
+    QVERIFY(p.waitForStarted());
+    QByteArray out;
+    while (out.count('\n') < 3 && p.state() == QProcess::Running) {
+        p.waitForReadyRead(20000);
+        out += p.readAllStandardOutput();
+    }
+    QVERIFY2(out.count('\n') >= 3, out.constData());
+    ::kill(pid_t(p.processId()), SIGINT);
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    out += p.readAllStandardOutput();
+    QVERIFY(out.endsWith('\n'));
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    QCOMPARE(lines.first(), QByteArray("time,T1,T2,T3,T4"));
+    static const QRegularExpression sample(
+        R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(,(-?\d+(\.\d{1,2})?|OL|)){4}$)");
+    for (const QByteArray &line : lines.mid(1))
+        QVERIFY2(sample.match(QString::fromUtf8(line)).hasMatch(), line.constData());
+    QVERIFY(p.readAllStandardError().isEmpty());
+}
+
+void TestCli::exportGraphFile_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("csv") << QStringList{} << "C.UTF-8"
+                         << QByteArray("time,T1,T2,T3,T4\n"
+                                       "2026-03-14T09:30:00,21.5,-3.25,,OL\n"
+                                       "2026-03-14T09:30:02,22,0,100.1,\n");
+    QTest::newRow("tsv") << QStringList{"--format", "tsv"} << "C.UTF-8"
+                         << QByteArray("time\tT1\tT2\tT3\tT4\n"
+                                       "2026-03-14T09:30:00\t21.5\t-3.25\t\tOL\n"
+                                       "2026-03-14T09:30:02\t22\t0\t100.1\t\n");
+    // The program's ".csv" lines: its date, time and one-decimal values, "OL" for no value.
+    QTest::newRow("locale csv") << QStringList{"--locale"} << "en_US.UTF-8"
+                                << QByteArray("3/14/26,9:30:00 AM,21.5,-3.3,OL,OL\r\n"
+                                              "3/14/26,9:30:02 AM,22.0,0.0,100.1,OL\r\n");
+    QTest::newRow("locale tsv, French") << QStringList{"--locale", "--format", "tsv"} << "fr_FR.UTF-8"
+                                        << QByteArray("14/03/2026\t09:30:00\t21,5\t-3,3\tOL\tOL\r\n"
+                                                      "14/03/2026\t09:30:02\t22,0\t0,0\t100,1\tOL\r\n");
+}
+
+void TestCli::exportGraphFile()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, locale);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir folder;
+    // A graph file as the program stores it: four series, two points, then a point the
+    // recording has not reached (X 0).
+    ChartModel chart;
+    chart.setSeriesCount(4);
+    chart.setPointCount(3);
+    const double day = 46095.0 + (9.5 / 24.0); // 14 March 2026 09:30
+    const float rows[2][4] = {{21.5f, -3.25f, kDefaultNullY, 3000.0f}, {22.0f, 0.0f, 100.1f, kDefaultNullY}};
+    for (int p = 0; p < 2; ++p) {
+        for (int s = 0; s < 4; ++s) {
+            chart.setX(s, p, day + p * 2.0 / 86400.0);
+            chart.setY(s, p, rows[p][s]);
+        }
+    }
+    QString error;
+    QVERIFY2(storeChartFile(chart, folder.filePath("rec.ghf"), &error), qPrintable(error));
+
+    QProcessEnvironment env = simulatedEnvironment();
+    env.insert("LC_ALL", locale);
+    const Run r = cli(QStringList{"export", "rec.ghf"} + options, env, folder.path());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, expected);
+    const Run f = cli(QStringList{"export", "rec.ghf", "-o", "rec.txt"} + options, env, folder.path());
+    QCOMPARE(f.exitCode, 0);
+    QCOMPARE(readFile(folder.filePath("rec.txt")), expected);
+
+    // A truncated graph file is refused, and no output file appears.
+    QFile ghf(folder.filePath("rec.ghf"));
+    QVERIFY(ghf.resize(ghf.size() - 9));
+    const Run bad = cli({"export", "rec.ghf", "-o", "bad.csv"}, env, folder.path());
+    QCOMPARE(bad.exitCode, 1);
+    QVERIFY(bad.err.startsWith("qx736-cli: export: rec.ghf is not a graph file the program can read"));
+    QVERIFY(!QFile::exists(folder.filePath("bad.csv")));
+}
+
+void TestCli::setupCommands()
+{
+    const Run info = cli({"--simulate", "info"});
+    QCOMPARE(info.exitCode, 0);
+    QCOMPARE(info.out, QByteArray("FirmWare Version: 1.05\n"
+                                  "Meter Time: 03/14/2026   09:30:00\n"
+                                  "Recording Interval: 0:2\n"
+                                  "Data Sets In Memory: 3\n"
+                                  "Memory Available: 14972\n"
+                                  "SN: QX7360001\n"
+                                  "ALARM: OFF\n"
+                                  "Hi: 212\n"
+                                  "Lo: -4\n"
+                                  "Thermo Type: K\n"
+                                  "T1-T2: OFF\n"
+                                  "T1 offset: 0\n"
+                                  "T2 offset: 0\n"
+                                  "T3 offset: 0\n"
+                                  "T4 offset: 0\n"
+                                  "time to off: 30 minutes\n"));
+    const Run clock = cli({"--simulate", "set-clock"});
+    QCOMPARE(clock.exitCode, 0);
+    QCOMPARE(clock.out, QByteArray("meter clock set to 2026-03-14T09:30:00\n"));
+    const Run interval = cli({"--simulate", "set-interval", "01:30"});
+    QCOMPARE(interval.exitCode, 0);
+    QCOMPARE(interval.out, QByteArray("recording interval set to 01:30\n"));
+    const Run erase = cli({"--simulate", "erase", "--yes"});
+    QCOMPARE(erase.exitCode, 0);
+    QCOMPARE(erase.out, QByteArray("logger memory erased\n"));
+    // Setup commands are tried three times; all three fail here.
+    QProcessEnvironment env = simulatedEnvironment();
+    env.insert("QX_SIM_FAULTS", "read:2-");
+    const Run failed = cli({"--simulate", "erase", "--yes"}, env);
+    QCOMPARE(failed.exitCode, 1);
+    QCOMPARE(failed.err, QByteArray("qx736-cli: erase: the meter did not carry out the command (code 505)\n"));
+}
+
+void TestCli::meterBusy()
+{
+    QTemporaryDir folder;
+    const QString lockPath = folder.filePath("meter.lock");
+    QLockFile held(lockPath); // the program polling the meter
+    QVERIFY(held.tryLock(0));
+    QProcessEnvironment env = simulatedEnvironment();
+    env.insert("QX736_METER_LOCK", lockPath);
+    const Run r = cli({"identify"}, env);
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, QString("qx736-cli: identify: meter busy: another program (process %1) is using the meter\n")
+                        .arg(QCoreApplication::applicationPid())
+                        .toUtf8());
+    // The simulated meter is the process's own: no lock.
+    QCOMPARE(cli({"--simulate", "identify"}, env).exitCode, 0);
+}
+
+void TestCli::programWaitsForTheLock()
+{
+    QTemporaryDir folder;
+    const QString lockPath = folder.filePath("meter.lock");
+    auto other = std::make_unique<QLockFile>(lockPath); // the tool running a command
+    QVERIFY(other->tryLock(0));
+
+    // The program's real meter is behind the lock: while another program holds it, an
+    // open fails without a look at the bus.
+    qputenv("QX736_METER_LOCK", lockPath.toLocal8Bit());
+    SystemClock clock;
+    {
+        MeterDevice program(clock, false, false);
+        QVERIFY(program.lock());
+        QCOMPARE(program.lock()->path(), lockPath);
+        QCOMPARE(program.device().openDevice(kMeterVendorId, kMeterProductId), LockedDeviceAccess::kBusy);
+    }
+    qunsetenv("QX736_METER_LOCK");
+
+    // Once free, the open goes through, and the lock stays with the meter that opened.
+    SimulatedMeter sim(clock);
+    MeterLock lock(lockPath);
+    LockedDeviceAccess meter(sim, lock);
+    QCOMPARE(meter.openDevice(kMeterVendorId, kMeterProductId), LockedDeviceAccess::kBusy);
+    QVERIFY(sim.log().empty());
+    other.reset();
+    QCOMPARE(meter.openDevice(kMeterVendorId, kMeterProductId), 0);
+    QCOMPARE(meter.closeDevice(), 0);
+    QVERIFY(lock.isLocked());
+    QLockFile tool(lockPath);
+    QVERIFY(!tool.tryLock(0));
+
+    // An open that finds no meter keeps nobody off.
+    lock.unlock();
+    sim.setUnplugged(true);
+    QVERIFY(meter.openDevice(kMeterVendorId, kMeterProductId) != 0);
+    QVERIFY(!lock.isLocked());
+    QVERIFY(tool.tryLock(0));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "test_cli.moc"
