@@ -9,6 +9,7 @@
 #include "meter/Formats.h"
 #include "meter/MeterSession.h"
 #include "ui/Dialogs.h"
+#include "ui/Pictures.h"
 #include "ui/WindowContext.h"
 
 #include <QAction>
@@ -371,7 +372,7 @@ bool TfrmGraph::eventFilter(QObject *watched, QEvent *event)
 
 bool TfrmGraph::initChart(int seriesCount, double maxY, double minY, double maxX, double minX, int pointCount)
 {
-    const QString templatePath = chartTemplatePath(m_context.folders.programFolder());
+    const QString templatePath = m_context.folders.chartTemplate();
     const ChartPreparation prep =
         prepareChart(model(), templatePath, seriesCount, maxY, minY, maxX, minX, pointCount,
                      [&] { m_context.dialogs.message(this, missingTemplateMessage(templatePath)); });
@@ -415,7 +416,7 @@ bool TfrmGraph::loadChartFile(const QString &path)
 
 void TfrmGraph::storeTemplate()
 {
-    const QString path = chartTemplatePath(m_context.folders.programFolder());
+    const QString path = m_context.folders.chartTemplateToSave();
     QDir().mkpath(QFileInfo(path).path());
     storeChartFile(path);
 }
@@ -447,7 +448,7 @@ void TfrmGraph::selectTool(int tool)
     m_context.annotations.tool = tool;
     switch (tool) {
     case kToolCross:
-        m_chart->setCursor(QCursor(QPixmap(":/CROSS"), 0, 0));
+        m_chart->setCursor(QCursor(loadPicture(":/CROSS"), 0, 0));
         m_crossTool->setChecked(true);
         break;
     case kToolText:
