@@ -9,6 +9,7 @@
 #include "meter/Formats.h"
 #include "meter/MeterSession.h"
 #include "ui/Dialogs.h"
+#include "ui/GridColumns.h"
 #include "ui/Pictures.h"
 #include "ui/WindowContext.h"
 
@@ -164,6 +165,9 @@ void TfrmGraph::buildLayout()
         m_grid->setColumnWidth(c, kGridColumns[c].width);
         m_grid->setItem(0, c, new QTableWidgetItem());
     }
+    // Dates and times on one line, their columns as wide as they need.
+    m_grid->setWordWrap(false);
+    new GridColumnFit(*m_grid);
     connect(m_grid, &QTableWidget::cellClicked, this, [this] { onGridClick(); });
     dsLayout->addWidget(m_grid);
     m_dataSets->setVisible(isDataLogger());
