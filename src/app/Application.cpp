@@ -70,7 +70,13 @@ void Program::connectCommands()
     on(Command::Save, files, [files] { files->save(); });
     on(Command::Open, files, [files] { files->open(); });
     on(Command::Print, files, [files] { files->print(); });
+    on(Command::PrintPreview, files, [files] { files->printPreview(); });
+    on(Command::ExportPicture, files, [files] { files->exportPicture(); });
     TfrmMain *main = m_main.get();
+    on(Command::FitY, main, [main] {
+        if (auto *graph = qobject_cast<TfrmGraph *>(main->activeChild()))
+            graph->fitY();
+    });
     QObject::connect(rt, &RealTimeController::windowWanted, main, [main] { main->showRealTimeGraph(); });
     QObject::connect(main, &TfrmMain::firstShown, rt, [rt] { rt->offerInterruptedRecordings(); });
     Commands *commands = m_commands.get();

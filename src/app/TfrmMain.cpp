@@ -112,8 +112,10 @@ void TfrmMain::buildMenus()
     QMenu *file = menu("File1", text::menuFile);
     file->addAction(item(Command::Open));
     file->addAction(item(Command::Save));
+    file->addAction(item(Command::ExportPicture));
     file->addSeparator();
     file->addAction(item(Command::Print));
+    file->addAction(item(Command::PrintPreview));
     file->addAction(item(Command::PrinterSetup));
     file->addSeparator();
     file->addAction(item(Command::Exit));
@@ -294,8 +296,11 @@ void TfrmMain::onConnectionChanged(bool connected)
 
 void TfrmMain::onSubWindowActivated(QMdiSubWindow *window)
 {
-    if (window && window->widget())
-        m_commands.activeWindowChanged(windowKindOf(window->widget()));
+    // None while another top-level window (a dialog) is active: the commands follow the
+    // current window then, and none once the last one closed.
+    if (!window)
+        window = m_mdi->currentSubWindow();
+    m_commands.activeWindowChanged(window && window->widget() ? windowKindOf(window->widget()) : WindowKind::Other);
 }
 
 bool TfrmMain::queryChildrenClose()

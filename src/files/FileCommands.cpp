@@ -1,5 +1,6 @@
 #include "FileCommands.h"
 
+#include "ChartPicture.h"
 #include "FileTexts.h"
 #include "FileTypes.h"
 #include "GraphFileOpen.h"
@@ -24,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QTableView>
 #include <memory>
 
@@ -259,6 +261,60 @@ void FileCommands::print()
     default:
         break;
     }
+}
+
+void FileCommands::printPreview()
+{
+    QWidget *window = m_context.host.activeChild();
+    QPrinter &printer = m_context.printer.printer();
+    switch (windowKindOf(window)) {
+    case WindowKind::Table: {
+        const QPointer<TfrmList> list = static_cast<TfrmList *>(window);
+        m_context.dialogs.printPreview(window, printer, [list](QPrinter &p) {
+            if (list)
+                printTable(list->model(), p);
+        });
+        break;
+    }
+    case WindowKind::RealTimeGraph:
+    case WindowKind::DataLoggerGraph:
+    case WindowKind::Graph:
+        static_cast<TfrmGraph *>(window)->chart()->printPreview(m_context.dialogs, printer);
+        break;
+    default:
+        break;
+    }
+}
+
+bool FileCommands::exportPicture()
+{
+    QWidget *window = m_context.host.activeChild();
+    switch (windowKindOf(window)) {
+    case WindowKind::RealTimeGraph:
+    case WindowKind::DataLoggerGraph:
+    case WindowKind::Graph:
+        break;
+    default:
+        return false;
+    }
+    const QPointer<TfrmGraph> graph = static_cast<TfrmGraph *>(window);
+    const Dialogs::SaveChoice choice =
+        m_context.dialogs.saveFileChoice(window, startFolder(), pictureFileTypes(), pictureDefaultSuffix());
+    if (choice.name.isEmpty() || !graph)
+        return false;
+    const PictureFile picture = pictureFile(choice.name, choice.type);
+    QSaveFile file(picture.name);
+    if (!file.open(QIODevice::WriteOnly)) {
+        m_context.dialogs.message(graph, filesText::cannotCreate(picture.name, file.errorString()));
+        return false;
+    }
+    if (!writeChartPicture(*graph->chart(), picture.kind, file, graph->windowTitle()) || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        m_context.dialogs.message(graph, filesText::cannotWrite(picture.name, reason));
+        return false;
+    }
+    return true;
 }
 
 bool FileCommands::printGraph(TfrmGraph &graph)

@@ -1,7 +1,8 @@
 #pragma once
 // The files commands of the running program: Save and Open by the active window, the
 // graph save behind every "save first?" question, the text saves with their range and
-// progress, the single-recording open, and Print.
+// progress, the single-recording open, Print and its preview, and the picture export of a
+// graph.
 #include "TextSave.h"
 #include "ui/WindowContext.h"
 
@@ -28,6 +29,11 @@ public:
     void save();
     void open();
     void print();
+    // The print preview of what print() prints, for a table or a graph window.
+    void printPreview();
+    // Asks for a file and writes the active graph window's chart there as a picture;
+    // false when nothing was written.
+    bool exportPicture();
 
     // RecordingFiles: the graph save of a chart ("GHF", ".txt", ".csv"), and the save
     // command for a given window; false when nothing was saved.

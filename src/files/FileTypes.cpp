@@ -111,4 +111,31 @@ QChar textOpenSeparator(const QString &fileName)
     return {};
 }
 
+QString pictureFileTypes()
+{
+    return QStringLiteral("Image PNG|*.png|Image PNG, double résolution pour l'impression|*.png|"
+                          "Image vectorielle SVG|*.svg|Document PDF|*.pdf");
+}
+
+PictureFile pictureFile(const QString &fileName, int chosenType)
+{
+    const QString extension = extensionOf(fileName).toLower();
+    if (extension == QLatin1String(".png"))
+        return {fileName, chosenType == 1 ? PictureKind::Png2x : PictureKind::Png};
+    if (extension == QLatin1String(".svg"))
+        return {fileName, PictureKind::Svg};
+    if (extension == QLatin1String(".pdf"))
+        return {fileName, PictureKind::Pdf};
+    switch (chosenType) {
+    case 1:
+        return {fileName + QStringLiteral(".png"), PictureKind::Png2x};
+    case 2:
+        return {fileName + QStringLiteral(".svg"), PictureKind::Svg};
+    case 3:
+        return {fileName + QStringLiteral(".pdf"), PictureKind::Pdf};
+    default:
+        return {fileName + QStringLiteral(".png"), PictureKind::Png};
+    }
+}
+
 } // namespace qx

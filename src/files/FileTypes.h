@@ -39,6 +39,21 @@ GraphSaveKind graphSaveKind(const QString &fileName);
 enum class OpenKind { None, GraphFile, TextTable };
 OpenKind openKind(const QString &fileName);
 
+// The picture export of a graph window: PNG at the chart's size, PNG at twice it (for
+// print), SVG and PDF, in that order in the type list.
+QString pictureFileTypes();
+inline QString pictureDefaultSuffix() { return QStringLiteral("png"); }
+enum class PictureKind { Png, Png2x, Svg, Pdf };
+struct PictureFile {
+    QString name;
+    PictureKind kind = PictureKind::Png;
+};
+// What is written for a chosen name and type (index in the list, -1 unknown): a name
+// ending ".png", ".svg" or ".pdf" (any case) is that kind, a ".png" at twice the size when
+// that type was chosen; any other name is the chosen type (PNG when none) and gets its
+// extension added.
+PictureFile pictureFile(const QString &fileName, int chosenType);
+
 // The table save's separator: a comma when the name's last three characters, lower-cased,
 // are "csv" (with or without a dot before them), else a tab.
 QChar tableSaveSeparator(const QString &fileName);

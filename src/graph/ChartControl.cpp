@@ -334,6 +334,7 @@ public:
     void replot();
 
     int bandAt(const QPoint &plotPos) const;
+    int yAxisAt(const QPoint &plotPos) const;
     int annotationAt(const QPoint &plotPos) const;
     bool dataPointAt(const QPoint &plotPos, int &series, int &point) const;
     void hotSpots(const QPoint &plotPos, bool doubleClick);
@@ -1125,6 +1126,19 @@ int ChartControl::Impl::bandAt(const QPoint &pos) const
     return -1;
 }
 
+// The band whose Y axis (the margin left of its plot, beside it) holds the position.
+int ChartControl::Impl::yAxisAt(const QPoint &pos) const
+{
+    for (std::size_t b = 0; b < rects.size(); ++b) {
+        const QRect plotArea = rects[b]->rect();
+        const QRect outer = rects[b]->outerRect();
+        if (pos.x() >= outer.left() && pos.x() < plotArea.left() && pos.y() >= plotArea.top()
+            && pos.y() <= plotArea.bottom())
+            return int(b);
+    }
+    return -1;
+}
+
 int ChartControl::Impl::annotationAt(const QPoint &pos) const
 {
     // The last drawn lies on top.
@@ -1249,6 +1263,10 @@ void ChartControl::Impl::mouseEvent(QEvent *event)
         if (me->button() == Qt::LeftButton) {
             press(pos);
             afterDoubleClick = true;
+            if (const int axis = yAxisAt(pos); axis >= 0) {
+                emit q->yAxisDoubleClicked(axis);
+                break;
+            }
             hotSpots(pos, true);
         }
         break;
@@ -1516,31 +1534,64 @@ void ChartControl::printDialog(Dialogs &dialogs)
     printDialog(dialogs, printer);
 }
 
+namespace {
+
+// A printer like `printer` (its destination, page and options), laid out at screen
+// resolution whatever the chosen printer's: the chart keeps its proportions and font
+// sizes; the output stays vector graphics.
+std::unique_ptr<QPrinter> screenPrinter(const QPrinter &printer)
+{
+    auto out = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+    out->setPrinterName(printer.printerName());
+    out->setOutputFormat(printer.outputFormat());
+    out->setOutputFileName(printer.outputFileName());
+    out->setPageLayout(printer.pageLayout());
+    out->setCopyCount(printer.copyCount());
+    out->setColorMode(printer.colorMode());
+    out->setDuplex(printer.duplex());
+    return out;
+}
+
+} // namespace
+
 void ChartControl::printDialog(Dialogs &dialogs, QPrinter &printer)
 {
     if (!dialogs.print(this, printer))
         return;
-    // Laid out at screen resolution, whatever the chosen printer's: the chart keeps its
-    // proportions and font sizes; the output stays vector graphics.
-    QPrinter out(QPrinter::ScreenResolution);
-    out.setPrinterName(printer.printerName());
-    out.setOutputFormat(printer.outputFormat());
-    out.setOutputFileName(printer.outputFileName());
-    out.setPageLayout(printer.pageLayout());
-    out.setCopyCount(printer.copyCount());
-    out.setColorMode(printer.colorMode());
-    out.setDuplex(printer.duplex());
+    printOn(*screenPrinter(printer));
+}
+
+void ChartControl::printPreview(Dialogs &dialogs, QPrinter &printer)
+{
+    const std::unique_ptr<QPrinter> out = screenPrinter(printer);
+    const QPointer<ChartControl> alive(this);
+    dialogs.printPreview(this, *out, [this, alive](QPrinter &p) {
+        if (alive)
+            printOn(p);
+    });
+}
+
+void ChartControl::printOn(QPrinter &printer)
+{
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    // The printing service reports its own failures.
+    paintVectors(printer, page.size());
+}
+
+bool ChartControl::paintVectors(QPaintDevice &device, const QSize &size)
+{
     redraw();
     QCPPainter painter;
-    if (!painter.begin(&out))
-        return; // the printing service reports its own failures
+    if (!painter.begin(&device))
+        return false;
     painter.setMode(QCPPainter::pmVectorized);
-    const QRect page = out.pageLayout().paintRectPixels(out.resolution());
-    d->balanceBands(QRect(0, 0, std::max(1, page.width()), std::max(1, page.height())));
-    m_plot->toPainter(&painter, std::max(1, page.width()), std::max(1, page.height()));
+    const int w = std::max(1, size.width()), h = std::max(1, size.height());
+    d->balanceBands(QRect(0, 0, w, h));
+    m_plot->toPainter(&painter, w, h);
     d->balanceBands(m_plot->rect());
-    painter.end();
+    const bool ended = painter.end();
     d->ensureLayout(true);
+    return ended;
 }
 
 void ChartControl::render(QPainter &painter, const QRect &target)
@@ -1561,13 +1612,15 @@ void ChartControl::render(QPainter &painter, const QRect &target)
     painter.drawPixmap(target, picture);
 }
 
-QImage ChartControl::toImage(const QSize &size)
+QSize ChartControl::chartSize() const { return m_plot->size(); }
+
+QImage ChartControl::toImage(const QSize &size, double scale)
 {
-    if (size.width() <= 0 || size.height() <= 0)
+    if (size.width() <= 0 || size.height() <= 0 || !(scale > 0))
         return {};
     redraw();
     d->balanceBands(QRect(QPoint(0, 0), size));
-    const QImage image = m_plot->toPixmap(size.width(), size.height()).toImage();
+    const QImage image = m_plot->toPixmap(size.width(), size.height(), scale).toImage();
     d->balanceBands(m_plot->rect());
     d->ensureLayout(true);
     return image;

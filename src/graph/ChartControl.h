@@ -64,10 +64,22 @@ public:
     void printDialog(Dialogs &dialogs);
     // The same on a printer the program keeps, as its printer setup left it.
     void printDialog(Dialogs &dialogs, QPrinter &printer);
+    // The print preview of what printDialog() prints on that printer.
+    void printPreview(Dialogs &dialogs, QPrinter &printer);
+    // What both put on the page: the chart laid out on the printer's printable area, as
+    // vectors. The printer is one printDialog() and printPreview() make.
+    void printOn(QPrinter &printer);
+    // Draws the chart as vectors (lines and texts) on a device that a painter can begin on
+    // (a printer, a PDF or SVG writer), laid out at `size` in its units; false when the
+    // painter would not begin.
+    bool paintVectors(QPaintDevice &device, const QSize &size);
     // Draws the chart into a painter (printing, PDF, images), `target` in its units.
     void render(QPainter &painter, const QRect &target);
-    // The chart as a picture of the given size, e.g. for tests and exports.
-    QImage toImage(const QSize &size);
+    // The chart laid out at the given size as a picture `scale` times as many pixels wide
+    // and high (texts and lines grow with it), e.g. for tests and exports.
+    QImage toImage(const QSize &size, double scale = 1.0);
+    // The size the chart is shown at.
+    QSize chartSize() const;
 
     QCustomPlot *plot() const { return m_plot; }
 
@@ -78,6 +90,8 @@ signals:
     void dataHotSpot(bool doubleClick, int series, int point);
     void graphHotSpot();
     void graphAnnotHotSpot(bool doubleClick, int slot);
+    // A double click on the Y axis (scale and labels) of a band.
+    void yAxisDoubleClicked(int band);
     // After the settings dialog closed (accepted or not).
     void customizeDialogClosed();
 

@@ -51,7 +51,7 @@ QString averageText(const ChannelStatistics &s, int decimals)
 {
     if (s.count == 0)
         return QStringLiteral("****");
-    const double avg = double(s.sum) / s.count;
+    const double avg = s.sum / s.count;
     if (!std::isfinite(avg))
         return QStringLiteral("****");
     return fixedText(avg, decimals);

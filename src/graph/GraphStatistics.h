@@ -12,7 +12,7 @@ struct ChannelStatistics {
     float minimum = 9999.0f;
     double maximumTime = 0;
     double minimumTime = 0;
-    float sum = 0;
+    double sum = 0; // a float sum drifts over a long recording
     int count = 0; // values that count for the average
 };
 

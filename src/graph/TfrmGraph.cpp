@@ -4,10 +4,12 @@
 #include "ChartFile.h"
 #include "ChartSetup.h"
 #include "GraphDialogs.h"
+#include "ScaleFit.h"
 #include "ScaleInput.h"
 #include "meter/DayCount.h"
 #include "meter/Formats.h"
 #include "meter/MeterSession.h"
+#include "ui/Commands.h"
 #include "ui/Dialogs.h"
 #include "ui/GridColumns.h"
 #include "ui/Pictures.h"
@@ -213,6 +215,7 @@ void TfrmGraph::buildLayout()
     connect(m_chart, &ChartControl::dataHotSpot, this, &TfrmGraph::onDataHotSpot);
     connect(m_chart, &ChartControl::graphHotSpot, this, [this] { m_chart->setToolTip(text::deleteHint); });
     connect(m_chart, &ChartControl::graphAnnotHotSpot, this, &TfrmGraph::onAnnotationHotSpot);
+    connect(m_chart, &ChartControl::yAxisDoubleClicked, this, [this](int band) { fitY(band); });
 }
 
 void TfrmGraph::buildToolBar(QWidget *host)
@@ -257,9 +260,21 @@ void TfrmGraph::buildToolBar(QWidget *host)
     scale->setObjectName("btnChangeScale");
     scale->setToolTip(text::scaleHint);
     m_toolBar->addWidget(scale);
+    QToolButton *fit = m_context.commands.button(Command::FitY, "btnFitY", m_toolBar);
+    m_toolBar->addWidget(fit);
     auto *font = new QPushButton(text::font, m_toolBar);
     font->setObjectName("Button3");
     m_toolBar->addWidget(font);
+    m_toolBar->addSeparator();
+    QToolButton *exportPicture = m_context.commands.button(Command::ExportPicture, "btnExportPicture", m_toolBar);
+    m_toolBar->addWidget(exportPicture);
+    // The commands act on the active window: a button pressed in another graph window
+    // makes its own window the active one first.
+    for (QToolButton *b : {fit, exportPicture})
+        connect(b, &QToolButton::pressed, this, [this] {
+            if (QMdiSubWindow *sub = childFrame(this); sub && sub->mdiArea())
+                sub->mdiArea()->setActiveSubWindow(sub);
+        });
 
     connect(stats, &QToolButton::toggled, this, [this](bool on) {
         m_graphStatistic->setVisible(on);
@@ -644,6 +659,15 @@ void TfrmGraph::changeScale()
     m_chart->redraw();
     if (dialog.saveBox()->isChecked())
         storeTemplate();
+}
+
+void TfrmGraph::fitY(int band)
+{
+    if (!fitBandScales(model(), band))
+        return;
+    m_chart->undoZoom();
+    m_undoZoom->setEnabled(false);
+    m_chart->redraw();
 }
 
 void TfrmGraph::chooseFont()

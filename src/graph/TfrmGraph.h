@@ -101,6 +101,9 @@ public:
     // The clear button and its divider, offered in the real-time window only.
     void setClearVisible(bool shown);
 
+    // "Ajuster Y": every band's scale (or only `band`'s) fitted to its data; the zoom goes.
+    void fitY(int band = -1);
+
     // The graph save of this window's chart; false when nothing was saved.
     bool saveChart();
 

@@ -39,6 +39,11 @@ const CommandText kCommands[] = {
     {Command::About, "About1", "&A propos", nullptr, QStyle::SP_CustomBase, false},
     {Command::OutputToGraph, "OutputToGraph1", "", "Exporter données tableau sous format graphique",
      QStyle::SP_FileDialogContentsView, false},
+    {Command::ExportPicture, "ExportPicture1", "Exporter l'image…", "Enregistrer le graphique en image (PNG, SVG, PDF)",
+     QStyle::SP_CustomBase, false},
+    {Command::PrintPreview, "PrintPreview1", "Aperçu avant impression", nullptr, QStyle::SP_CustomBase, false},
+    {Command::FitY, "FitY1", "Ajuster Y", "Ajuster l'axe Y de chaque bande à ses données", QStyle::SP_CustomBase,
+     false},
 };
 
 } // namespace
@@ -58,12 +63,12 @@ Commands::Commands(QObject *parent) : QObject(parent)
         a->setCheckable(c.checkable);
         m_actions[std::size_t(c.command)] = a;
     }
-    // As at start: no meter, no recording, no table.
+    // As at start: no meter, no recording, no window.
     action(Command::ControlPanel)->setChecked(true);
     action(Command::RealTimeGraph)->setChecked(true);
     setEnabled(Command::Run, false);
     setEnabled(Command::Stop, false);
-    setEnabled(Command::OutputToGraph, false);
+    activeWindowChanged(WindowKind::Other);
 }
 
 QToolButton *Commands::button(Command command, const char *name, QWidget *parent) const
@@ -115,6 +120,13 @@ void Commands::realTimeWindowClosed()
     setEnabled(Command::Stop, false);
 }
 
-void Commands::activeWindowChanged(WindowKind kind) { setEnabled(Command::OutputToGraph, kind == WindowKind::Table); }
+void Commands::activeWindowChanged(WindowKind kind)
+{
+    const bool graph = kind == WindowKind::RealTimeGraph || kind == WindowKind::DataLoggerGraph || kind == WindowKind::Graph;
+    setEnabled(Command::OutputToGraph, kind == WindowKind::Table);
+    setEnabled(Command::ExportPicture, graph);
+    setEnabled(Command::FitY, graph);
+    setEnabled(Command::PrintPreview, graph || kind == WindowKind::Table);
+}
 
 } // namespace qx

@@ -29,8 +29,11 @@ enum class Command {
     Contents,
     About,
     OutputToGraph,
+    ExportPicture,
+    PrintPreview,
+    FitY,
 };
-inline constexpr int kCommandCount = int(Command::OutputToGraph) + 1;
+inline constexpr int kCommandCount = int(Command::FitY) + 1;
 
 class Commands : public QObject {
     Q_OBJECT
@@ -49,7 +52,8 @@ public:
     // The real-time window appeared, or went away (which ends its recording).
     void realTimeWindowShown();
     void realTimeWindowClosed();
-    // Another child window became active: tables can be turned into graphs.
+    // Another child window became active (Other: none is): tables can be turned into
+    // graphs, graphs exported as pictures and fitted, tables and graphs previewed.
     void activeWindowChanged(WindowKind kind);
 
 private:

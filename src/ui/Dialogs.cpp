@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QUrl>
 
@@ -84,7 +85,14 @@ QString QtDialogs::openFileName(QWidget *parent, const QString &folder, const QS
 QString QtDialogs::saveFileName(QWidget *parent, const QString &folder, const QString &filter,
                                 const QString &defaultSuffix)
 {
-    QFileDialog dialog(parent, QString(), folder, qtFileFilter(filter));
+    return saveFileChoice(parent, folder, filter, defaultSuffix).name;
+}
+
+Dialogs::SaveChoice QtDialogs::saveFileChoice(QWidget *parent, const QString &folder, const QString &filter,
+                                              const QString &defaultSuffix)
+{
+    const QString filters = qtFileFilter(filter);
+    QFileDialog dialog(parent, QString(), folder, filters);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultSuffix);
     // A type chosen in the list gives the name in the box its extension, and a name typed
@@ -104,7 +112,7 @@ QString QtDialogs::saveFileName(QWidget *parent, const QString &folder, const QS
     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().first();
+    return {dialog.selectedFiles().first(), int(filters.split(QStringLiteral(";;")).indexOf(dialog.selectedNameFilter()))};
 }
 
 std::optional<QColor> QtDialogs::color(QWidget *parent, const QColor &initial)
@@ -134,6 +142,15 @@ bool QtDialogs::printerSetup(QWidget *parent, QPrinter &printer)
 {
     QPageSetupDialog dialog(&printer, parent);
     return dialog.exec() == QDialog::Accepted;
+}
+
+void QtDialogs::printPreview(QWidget *parent, QPrinter &printer, const std::function<void(QPrinter &)> &paint)
+{
+    QPrintPreviewDialog dialog(&printer, parent);
+    if (parent)
+        dialog.resize(parent->window()->size() * 0.8); // its own size shows a page as a stamp
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter *p) { paint(*p); });
+    dialog.exec();
 }
 
 void QtDialogs::openExternal(const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }

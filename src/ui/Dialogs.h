@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QDialog;
@@ -15,6 +16,12 @@ namespace qx {
 class Dialogs {
 public:
     enum Button { Ok = 0x1, Yes = 0x2, No = 0x4, Cancel = 0x8 };
+    // A file name to save under, and the file type chosen in the list (its index in the
+    // filter; -1 when not known).
+    struct SaveChoice {
+        QString name;
+        int type = -1;
+    };
 
     virtual ~Dialogs() = default;
     // A plain message with an OK button.
@@ -25,10 +32,16 @@ public:
     virtual QString openFileName(QWidget *parent, const QString &folder, const QString &filter) = 0;
     virtual QString saveFileName(QWidget *parent, const QString &folder, const QString &filter,
                                  const QString &defaultSuffix) = 0;
+    // The same, telling which of the types the user chose; an empty name when cancelled.
+    virtual SaveChoice saveFileChoice(QWidget *parent, const QString &folder, const QString &filter,
+                                      const QString &defaultSuffix) = 0;
     virtual std::optional<QColor> color(QWidget *parent, const QColor &initial) = 0;
     virtual std::optional<QFont> font(QWidget *parent, const QFont &initial) = 0;
     virtual bool print(QWidget *parent, QPrinter &printer) = 0;
     virtual bool printerSetup(QWidget *parent, QPrinter &printer) = 0;
+    // The print preview of what `paint` puts on the printer, run again whenever the preview
+    // needs its pages (and for a print started from the preview).
+    virtual void printPreview(QWidget *parent, QPrinter &printer, const std::function<void(QPrinter &)> &paint) = 0;
     // Opens a file with the system's default viewer.
     virtual void openExternal(const QString &path) = 0;
     // Runs one of the program's own modal dialogs; returns its QDialog result code.
@@ -50,10 +63,13 @@ public:
     QString openFileName(QWidget *parent, const QString &folder, const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &folder, const QString &filter,
                          const QString &defaultSuffix) override;
+    SaveChoice saveFileChoice(QWidget *parent, const QString &folder, const QString &filter,
+                              const QString &defaultSuffix) override;
     std::optional<QColor> color(QWidget *parent, const QColor &initial) override;
     std::optional<QFont> font(QWidget *parent, const QFont &initial) override;
     bool print(QWidget *parent, QPrinter &printer) override;
     bool printerSetup(QWidget *parent, QPrinter &printer) override;
+    void printPreview(QWidget *parent, QPrinter &printer, const std::function<void(QPrinter &)> &paint) override;
     void openExternal(const QString &path) override;
     int execDialog(QDialog &dialog) override;
 };

@@ -48,8 +48,8 @@ private slots:
         QCOMPARE(titles, QStringList({"&Fichier", "Temps réel", "&Enregistrement de données", "&Affichage",
                                       "&Fenêtre", "&Aide"}));
         QCOMPARE(menuLayout(h.find<QMenu>("File1")),
-                 QStringList({"&Ouvrir", "&Enregistrer", "-", "&Imprimer", "&Paramètres imprimante", "-",
-                              "Q&uitter"}));
+                 QStringList({"&Ouvrir", "&Enregistrer", "Exporter l'image…", "-", "&Imprimer",
+                              "Aperçu avant impression", "&Paramètres imprimante", "-", "Q&uitter"}));
         QCOMPARE(menuLayout(h.find<QMenu>("RealTime1")), QStringList({"Lancer", "Stop"}));
         QCOMPARE(menuLayout(h.find<QMenu>("DataLogger1")), QStringList({"&Charger", "&Réglages"}));
         QCOMPARE(menuLayout(h.find<QMenu>("View1")),

@@ -1,6 +1,8 @@
-// Save, Open and Print of the running program on the simulated meter: by the active
-// window, through the scripted dialogs, with the files on disk read back.
+// Save, Open, Print, its preview and the picture export of the running program on the
+// simulated meter: by the active window, through the scripted dialogs, with the files on
+// disk read back.
 #include "files/FileCommands.h"
+#include "graph/BgrColor.h"
 #include "files/FileTypes.h"
 #include "ui/Dialogs.h"
 #include "graph/RealTimeController.h"
@@ -12,6 +14,8 @@
 #include "support/GraphRig.h"
 #include "ui/Commands.h"
 
+#include <qcustomplot.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -20,6 +24,8 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSvgRenderer>
 #include <QTest>
 #include <QToolButton>
 
@@ -71,6 +77,39 @@ QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What a poppler tool prints for a file.
+QString poppler(const char *tool, const QString &path, QStringList options = {})
+{
+    QProcess p;
+    p.start(tool, options << path << (QString(tool) == "pdftotext" ? QStringList{"-"} : QStringList{}));
+    return p.waitForFinished() ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
+}
+
+// The share of the pixels of `shown` in the series' colours that `picture` (drawn
+// `scale` times as large) has in the same colour at most `scale` pixels from there, and
+// how many such pixels `shown` holds.
+std::pair<double, int> curvesAlike(const QImage &shown, const QImage &picture, const ChartModel &chart, int scale)
+{
+    QList<QRgb> colors;
+    for (int s = 0; s < chart.seriesCount(); ++s)
+        colors << colorFromBgr(chart.seriesColor(s)).rgb();
+    int curve = 0, found = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb c = shown.pixel(x, y) | 0xFF000000;
+            if (!colors.contains(c))
+                continue;
+            ++curve;
+            bool near = false;
+            for (int dy = -scale; dy <= scale && !near; ++dy)
+                for (int dx = -scale; dx <= scale && !near; ++dx)
+                    near = picture.valid(x * scale + dx, y * scale + dy)
+                           && (picture.pixel(x * scale + dx, y * scale + dy) | 0xFF000000) == c;
+            found += near;
+        }
+    return {curve ? double(found) / curve : 0.0, curve};
 }
 
 } // namespace
@@ -255,6 +294,190 @@ private slots:
         rig.h.dialogs.clear();
         rig.command("Print1");
         QVERIFY(rig.h.dialogs.shown().empty());
+    }
+
+    // The preview shows the pages the print command prints: the same paint on the same
+    // printer, without the print dialog (nor, for a graph, its settings dialog).
+    void previewPaintsWhatPrintPrints()
+    {
+        Rig rig;
+        QFile csv(rig.folder.filePath("long.csv"));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 150; ++i)
+            csv.write(QString("14/03/2026,09:%1:%2,21.%3,22.0,OL,-3.5\r\n")
+                          .arg(30 + i / 60, 2, 10, QChar('0'))
+                          .arg(i % 60, 2, 10, QChar('0'))
+                          .arg(i % 10)
+                          .toLatin1());
+        csv.close();
+        QWidget *list = rig.h.program->files().openSingleRecording(csv.fileName());
+        QVERIFY(list);
+        rig.activate(list);
+        QPrinter &printer = rig.h.program->context().printer.printer();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const auto printAndPreview = [&](const QString &name) {
+            printer.setOutputFileName(rig.folder.filePath(name + "-print.pdf"));
+            rig.h.dialogs.answerPrint(true);
+            rig.command("Print1");
+            rig.h.dialogs.clear();
+            printer.setOutputFileName(rig.folder.filePath(name + "-preview.pdf"));
+            rig.command("PrintPreview1");
+            QCOMPARE(rig.h.dialogs.shown().size(), std::size_t(1));
+            QCOMPARE(rig.h.dialogs.shown().front().kind, QString("printPreview"));
+        };
+        printAndPreview("table");
+        const QString printed = poppler("pdftotext", rig.folder.filePath("table-print.pdf"), {"-layout"});
+        QVERIFY2(printed.contains("09:32:29") && printed.count(QChar('\f')) >= 2, qPrintable(printed));
+        QCOMPARE(poppler("pdftotext", rig.folder.filePath("table-preview.pdf"), {"-layout"}), printed);
+        const QString pages = poppler("pdfinfo", rig.folder.filePath("table-print.pdf"));
+        QVERIFY2(pages.contains(QRegularExpression("Pages: +[2-9]")), qPrintable(pages));
+
+        rig.record(20);
+        rig.activate(rig.realTime());
+        printAndPreview("graph");
+        const QString graphText = poppler("pdftotext", rig.folder.filePath("graph-print.pdf"));
+        QVERIFY2(graphText.contains("50"), qPrintable(graphText));
+        QCOMPARE(poppler("pdftotext", rig.folder.filePath("graph-preview.pdf")), graphText);
+        const auto pageLines = [](const QString &info) {
+            return info.split('\n').filter(QRegularExpression("^(Pages|Page size):"));
+        };
+        QCOMPARE(pageLines(poppler("pdfinfo", rig.folder.filePath("graph-preview.pdf"))),
+                 pageLines(poppler("pdfinfo", rig.folder.filePath("graph-print.pdf"))));
+
+        rig.activate(rig.h.main->panel());
+        rig.h.dialogs.clear();
+        rig.command("PrintPreview1");
+        QVERIFY(rig.h.dialogs.shown().empty());
+    }
+
+    // A graph window's chart as a picture: PNG as large as the window shows it or twice
+    // that, with the curves where the window has them; SVG and PDF that open.
+    void exportPicture()
+    {
+        Rig rig;
+        rig.record(40);
+        TfrmGraph *g = rig.realTime();
+        rig.activate(g);
+        QApplication::processEvents();
+        ChartControl *chart = g->chart();
+        const QSize size = chart->chartSize();
+        QVERIFY(size.width() > 300 && size.height() > 200);
+        const QImage shown = chart->plot()->grab().toImage();
+
+        const QString png = rig.folder.filePath("graph.png");
+        rig.h.dialogs.answerFile(png);
+        rig.h.dialogs.answerFileType(0);
+        rig.command("ExportPicture1");
+        QCOMPARE(rig.h.dialogs.shown().back().kind, QString("save"));
+        QCOMPARE(rig.h.dialogs.shown().back().text,
+                 rig.h.program->folders().data + "|Image PNG|*.png|Image PNG, double résolution pour l'impression|"
+                                                 "*.png|Image vectorielle SVG|*.svg|Document PDF|*.pdf");
+        const QImage one(png);
+        QCOMPARE(one.size(), size);
+        auto [alike, curve] = curvesAlike(shown, one, g->model(), 1);
+        QVERIFY2(curve > 100 && alike > 0.97, qPrintable(QString("%1 of %2").arg(alike).arg(curve)));
+
+        // Twice the size, chosen as a type: the name gets its extension.
+        rig.h.dialogs.answerFile(rig.folder.filePath("print"));
+        rig.h.dialogs.answerFileType(1);
+        rig.command("ExportPicture1");
+        const QImage two(rig.folder.filePath("print.png"));
+        QCOMPARE(two.size(), size * 2);
+        std::tie(alike, curve) = curvesAlike(shown, two, g->model(), 2);
+        QVERIFY2(alike > 0.97, qPrintable(QString("%1 of %2").arg(alike).arg(curve)));
+
+        const QString svg = rig.folder.filePath("graph.svg");
+        rig.h.dialogs.answerFile(svg);
+        rig.command("ExportPicture1");
+        QSvgRenderer renderer(svg);
+        QVERIFY(renderer.isValid());
+        QCOMPARE(renderer.viewBox(), QRect(QPoint(0, 0), size));
+
+        const QString pdf = rig.folder.filePath("graph.PDF");
+        rig.h.dialogs.answerFile(pdf);
+        rig.h.dialogs.answerFileType(0);
+        rig.command("ExportPicture1");
+        const QString info = poppler("pdfinfo", pdf);
+        QVERIFY2(info.contains(QRegularExpression("Pages: +1\n")), qPrintable(info));
+        // One page the chart's size, at 96 pixels to the inch.
+        const QRegularExpressionMatch page = QRegularExpression("Page size: +([0-9.]+) x ([0-9.]+) pts").match(info);
+        QVERIFY2(page.hasMatch(), qPrintable(info));
+        QVERIFY(std::abs(page.captured(1).toDouble() - size.width() * 0.75) <= 1);
+        QVERIFY(std::abs(page.captured(2).toDouble() - size.height() * 0.75) <= 1);
+        QVERIFY2(info.contains("Title:           Real-Time Graph\n"), qPrintable(info));
+        QVERIFY(poppler("pdftotext", pdf).contains("50"));
+        QVERIFY(rig.h.dialogs.messages().isEmpty());
+
+        // A file that cannot be made is named with the system's reason; nothing is left.
+        const QString lost = rig.folder.filePath("no such folder/graph.png");
+        rig.h.dialogs.answerFile(lost);
+        rig.command("ExportPicture1");
+        QCOMPARE(rig.h.dialogs.messages().size(), 1);
+        QVERIFY2(rig.h.dialogs.messages()[0].startsWith("Impossible de créer le fichier " + lost + ".\n")
+                     && rig.h.dialogs.messages()[0].size() > lost.size() + 40,
+                 qPrintable(rig.h.dialogs.messages()[0]));
+        QVERIFY(!QFileInfo::exists(lost));
+        // Cancelled: nothing written, nothing said.
+        rig.command("ExportPicture1");
+        QCOMPARE(rig.h.dialogs.messages().size(), 1);
+    }
+
+    // Export, Fit Y and the preview follow the active window, in the menu and on the
+    // graph windows' tool bars; a button pressed in another graph window acts on that one.
+    void commandsFollowTheActiveWindow()
+    {
+        Rig rig;
+        const auto enabled = [&] {
+            QStringList on;
+            for (const char *name : {"ExportPicture1", "FitY1", "PrintPreview1", "OutputToGraph1"})
+                if (rig.h.action(name)->isEnabled())
+                    on << name;
+            return on;
+        };
+        rig.activate(rig.h.main->panel());
+        QCOMPARE(enabled(), QStringList());
+        TfrmGraph *rt = rig.realTime();
+        QToolButton *fit = rt->findChild<QToolButton *>("btnFitY");
+        QToolButton *exportButton = rt->findChild<QToolButton *>("btnExportPicture");
+        QVERIFY(fit && exportButton && !fit->isEnabled() && !exportButton->isEnabled());
+        rig.activate(rt);
+        QCOMPARE(enabled(), QStringList({"ExportPicture1", "FitY1", "PrintPreview1"}));
+        QVERIFY(fit->isEnabled() && exportButton->isEnabled());
+        QCOMPARE(exportButton->toolTip(), QString("Enregistrer le graphique en image (PNG, SVG, PDF)"));
+
+        QFile csv(rig.folder.filePath("t.txt"));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("14/03/2026\t09:30:00\t21.5\t22.0\t23.0\t24.0\r\n");
+        csv.close();
+        QWidget *list = rig.h.program->files().openSingleRecording(csv.fileName());
+        QVERIFY(list);
+        rig.activate(list);
+        QCOMPARE(enabled(), QStringList({"PrintPreview1", "OutputToGraph1"}));
+
+        // The table turned into a graph: the real-time window's button fits the real-time
+        // window, not the active one.
+        rig.command("OutputToGraph1");
+        TfrmGraph *single = rig.lastWindow<TfrmGraph>();
+        QVERIFY(single && single != rt);
+        rig.activate(single);
+        ChartModel &m = rt->model();
+        m.setPointCount(2);
+        for (int s = 0; s < 4; ++s)
+            for (int p = 0; p < 2; ++p) {
+                m.setX(s, p, m.getMinX() + p / 86400.0);
+                m.setY(s, p, 100 + s * 10 + p);
+            }
+        const QByteArray before = single->model().storeState();
+        QTest::mouseClick(fit, Qt::LeftButton);
+        QCOMPARE(rig.h.main->activeChild(), static_cast<QWidget *>(rt));
+        QCOMPARE(m.band(0).minY, 100.0);
+        QCOMPARE(m.band(0).maxY, 101.0);
+        QCOMPARE(single->model().storeState(), before);
+
+        for (QMdiSubWindow *w : rig.h.main->mdiArea()->subWindowList())
+            w->close();
+        QApplication::processEvents();
+        QCOMPARE(enabled(), QStringList());
     }
 };
 

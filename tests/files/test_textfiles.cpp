@@ -131,6 +131,36 @@ private slots:
         QCOMPARE(openKind(name) == OpenKind::TextTable, !open.isNull());
     }
 
+    // What the picture export writes for a chosen name and type (0 PNG, 1 PNG at twice the
+    // size, 2 SVG, 3 PDF, -1 not known).
+    void pictureNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<int>("kind"); // PictureKind
+        using K = PictureKind;
+        QTest::newRow("png") << "a/g.png" << 0 << "a/g.png" << int(K::Png);
+        QTest::newRow("png, twice the size") << "g.png" << 1 << "g.png" << int(K::Png2x);
+        QTest::newRow("extension over type") << "g.PDF" << 2 << "g.PDF" << int(K::Pdf);
+        QTest::newRow("svg, type not known") << "g.Svg" << -1 << "g.Svg" << int(K::Svg);
+        QTest::newRow("png by extension, no type") << "g.png" << -1 << "g.png" << int(K::Png);
+        QTest::newRow("no extension: the type's") << "a.b/g" << 1 << "a.b/g.png" << int(K::Png2x);
+        QTest::newRow("other extension: svg added") << "g.jpeg" << 2 << "g.jpeg.svg" << int(K::Svg);
+        QTest::newRow("no extension, no type: png") << "g" << -1 << "g.png" << int(K::Png);
+        QTest::newRow("pdf type") << "g.ps" << 3 << "g.ps.pdf" << int(K::Pdf);
+    }
+    void pictureNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, type);
+        const PictureFile f = pictureFile(name, type);
+        QTEST(f.name, "written");
+        QTEST(int(f.kind), "kind");
+        QCOMPARE(pictureFileTypes(), QString("Image PNG|*.png|Image PNG, double résolution pour l'impression|*.png|"
+                                             "Image vectorielle SVG|*.svg|Document PDF|*.pdf"));
+    }
+
     // --- the range -----------------------------------------------------------------------
 
     void range_data()

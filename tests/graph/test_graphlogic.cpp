@@ -1,8 +1,9 @@
 // What a graph window computes from its chart, without the window: statistics, the
-// annotation numbers, the Y-axis fields and the chart file.
+// annotation numbers, the Y-axis fields, the fitted Y scales and the chart file.
 #include "graph/ChartFile.h"
 #include "graph/ChartSetup.h"
 #include "graph/GraphStatistics.h"
+#include "graph/ScaleFit.h"
 #include "graph/ScaleInput.h"
 #include "graph/SeriesEnvelope.h"
 #include "meter/DayCount.h"
@@ -10,6 +11,7 @@
 #include <QLocale>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
@@ -70,6 +72,21 @@ ChartModel richChart()
     return m;
 }
 
+// A step of 1, 2, 2.5 or 5 times a power of ten, with the limits on whole multiples of
+// it, five to eleven ticks from one to the other.
+void verifyReadable(const FittedScale &f)
+{
+    const double decade = std::pow(10.0, std::floor(std::log10(f.step)));
+    const double mantissa = f.step / decade;
+    QVERIFY2(qFuzzyCompare(mantissa, 1.0) || qFuzzyCompare(mantissa, 2.0) || qFuzzyCompare(mantissa, 2.5)
+                 || qFuzzyCompare(mantissa, 5.0),
+             qPrintable(QString::number(f.step)));
+    for (const double limit : {f.minimum, f.maximum})
+        QVERIFY2(std::abs(limit / f.step - std::round(limit / f.step)) < 1e-6, qPrintable(QString::number(limit)));
+    const double steps = std::round((f.maximum - f.minimum) / f.step);
+    QVERIFY2(steps >= 4 && steps <= 10, qPrintable(QString::number(steps)));
+}
+
 } // namespace
 
 class TestGraphLogic : public QObject {
@@ -104,6 +121,18 @@ private slots:
         QCOMPARE(st.channel[3].maximum, 3000.0f);
         QVERIFY(extremeText(3000.0f, 0).startsWith("3000.0@"));
         QCOMPARE(st.channel[3].count, 99);
+    }
+
+    // A long recording of one steady value averages to that value: a single-precision sum
+    // stops growing by 100 once it passes 2^26 and showed 98.7 for a million points of 100.0.
+    void averageOfALongRecordingKeepsItsValue()
+    {
+        const ChartModel m = chartOf(std::vector<std::array<float, 4>>(1'000'000, {100.0f, 22.4f, -3.3f, 1250.7f}));
+        const GraphStatistics st = computeStatistics(m);
+        QCOMPARE(averageText(st.channel[0], 1), QString("100.0"));
+        QCOMPARE(averageText(st.channel[1], 1), QString("22.4"));
+        QCOMPARE(averageText(st.channel[2], 1), QString("-3.3"));
+        QCOMPARE(averageText(st.channel[3], 1), QString("1250.7"));
     }
 
     void statisticsOfFewerThanTwoPoints()
@@ -435,6 +464,99 @@ private slots:
         CurvePicture none;
         kept.drawExact(points(), AxisPixels{}, AxisPixels{0, 1, 100, 100, true}, QRect(0, 0, 100, 100), none);
         QVERIFY(none.spans.empty() && none.lines.empty());
+    }
+
+    // The scale "Ajuster Y" gives a band's data: the first readable step that covers it in
+    // ten steps or fewer, rounded outward.
+    void fittedScale_data()
+    {
+        QTest::addColumn<double>("lo");
+        QTest::addColumn<double>("hi");
+        QTest::addColumn<bool>("fitted");
+        QTest::addColumn<double>("minimum");
+        QTest::addColumn<double>("maximum");
+        QTest::addColumn<double>("step");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("oven curve") << 18.3 << 212.7 << true << 0.0 << 225.0 << 25.0;
+        QTest::newRow("room temperature") << 19.8 << 23.1 << true << 19.5 << 23.5 << 0.5;
+        QTest::newRow("negative") << -12.3 << -3.4 << true << -13.0 << -3.0 << 1.0;
+        QTest::newRow("across zero") << -7.5 << 42.0 << true << -10.0 << 50.0 << 10.0;
+        QTest::newRow("in either order") << 42.0 << -7.5 << true << -10.0 << 50.0 << 10.0;
+        QTest::newRow("limits on the steps") << 0.0 << 100.0 << true << 0.0 << 100.0 << 10.0;
+        QTest::newRow("tiny range") << 20.012 << 20.047 << true << 20.01 << 20.05 << 0.005;
+        QTest::newRow("flat") << 23.4 << 23.4 << true << 22.0 << 25.0 << 0.5;
+        QTest::newRow("single point, negative") << -3.4 << -3.4 << true << -4.0 << -2.8 << 0.2;
+        QTest::newRow("flat at zero") << 0.0 << 0.0 << true << -0.5 << 0.5 << 0.1;
+        QTest::newRow("thermocouple limits") << -200.0 << 1370.0 << true << -200.0 << 1400.0 << 200.0;
+        QTest::newRow("large") << 0.0 << 1e6 << true << 0.0 << 1e6 << 1e5;
+        QTest::newRow("not a number") << nan << 10.0 << false << 0.0 << 0.0 << 0.0;
+        QTest::newRow("infinite") << 0.0 << std::numeric_limits<double>::infinity() << false << 0.0 << 0.0 << 0.0;
+        QTest::newRow("beyond what is shown") << -1e13 << 0.0 << false << 0.0 << 0.0 << 0.0;
+    }
+
+    void fittedScale()
+    {
+        QFETCH(double, lo);
+        QFETCH(double, hi);
+        QFETCH(bool, fitted);
+        const std::optional<FittedScale> f = fitScale(lo, hi);
+        QCOMPARE(f.has_value(), fitted);
+        if (!f)
+            return;
+        QTEST(f->minimum, "minimum");
+        QTEST(f->maximum, "maximum");
+        QTEST(f->step, "step");
+        QVERIFY(f->minimum <= std::min(lo, hi) && f->maximum >= std::max(lo, hi));
+        verifyReadable(*f);
+    }
+
+    // Every band in use gets the scale of its own series; null values count for nothing,
+    // a band without a value keeps its scale.
+    void bandsFittedToTheirData()
+    {
+        const float null = kDefaultNullY;
+        ChartModel m = chartOf({{18.3f, -12.3f, null, null},
+                                {150.0f, -3.4f, null, 23.4f},
+                                {212.7f, -8.0f, null, null},
+                                {null, null, null, null}});
+        applyChartDefaults(m, 4, 50, -10);
+        setChartSplit(m, true);
+        QCOMPARE(m.bandCount(), 4);
+        m.setWorkingAxis(2);
+        m.setScaleModeY(kScaleAutomatic);
+        QVERIFY(fitBandScales(m));
+        QCOMPARE(m.workingAxis(), 0);
+        const double expected[4][2] = {{0, 225}, {-13, -3}, {-10, 50}, {22, 25}};
+        for (int b = 0; b < 4; ++b) {
+            const AxisBand &band = m.band(b);
+            QCOMPARE(band.minY, expected[b][0]);
+            QCOMPARE(band.maxY, expected[b][1]);
+            QCOMPARE(band.scaleMode, b == 2 ? int(kScaleAutomatic) : int(kScaleManual));
+            for (int p = 0; p < m.pointCount(); ++p) {
+                const float y = m.getY(b, p);
+                if (y != null)
+                    QVERIFY(y >= band.minY && y <= band.maxY);
+            }
+        }
+
+        // One band only (a double click on its axis).
+        m.setWorkingAxis(1);
+        m.setMinY(-100);
+        m.setWorkingAxis(0);
+        m.setMaxY(1000);
+        QVERIFY(fitBandScales(m, 1));
+        QCOMPARE(m.band(1).minY, -13.0);
+        QCOMPARE(m.band(0).maxY, 1000.0);
+
+        // One axis for every series: all of them together.
+        setChartSplit(m, false);
+        QVERIFY(fitBandScales(m));
+        QCOMPARE(m.band(0).minY, -25.0);
+        QCOMPARE(m.band(0).maxY, 225.0);
+
+        // Nothing but nulls: nothing to fit.
+        ChartModel empty = chartOf({{null, null, null, null}});
+        QVERIFY(!fitBandScales(empty));
     }
 
     void splitState()

@@ -1,5 +1,5 @@
 // Graph windows in the running program: preparing the chart from the template, the
-// statistics annotations, the Y-axis dialog and the close questions.
+// statistics annotations, the Y-axis dialog, "Ajuster Y" and the close questions.
 #include "graph/ChartFile.h"
 #include "graph/ChartSetup.h"
 #include "graph/ChartSettingsDialog.h"
@@ -361,6 +361,76 @@ private slots:
         reopen();
         QCOMPARE(t1Max(), 50.0);
         QCOMPARE(h.dialogs.messages(), QStringList{missingTemplateMessage(f.user + "/graph.ghf")});
+    }
+
+    // "Ajuster Y" puts every band's scale around its curve, whatever the template gave, and
+    // the chart shows those scales; a double click on one band's Y axis fits that band.
+    void fitY()
+    {
+        Rig rig(true);
+        TfrmGraph *g = rig.realTime();
+        ChartModel &m = g->model();
+        // An oven curve far above the template's -10 … 50, one below it, one inside, one
+        // of a single value between nulls.
+        const double start = m.getMinX();
+        m.setPointCount(100);
+        for (int p = 0; p < 100; ++p) {
+            const float values[4] = {float(20 + 2.5 * p), float(-40 - 0.1 * p), float(15 + p % 7),
+                                     p == 50 ? 23.4f : kDefaultNullY};
+            for (int s = 0; s < 4; ++s) {
+                m.setX(s, p, start + p * 2 / 86400.0);
+                m.setY(s, p, values[s]);
+            }
+        }
+        g->chart()->redraw();
+        rig.h.main->mdiArea()->setActiveSubWindow(childFrame(g));
+        QToolButton *fit = g->findChild<QToolButton *>("btnFitY");
+        QVERIFY(fit && fit->isEnabled());
+        QCOMPARE(fit->toolTip(), QString("Ajuster l'axe Y de chaque bande à ses données"));
+        fit->click();
+        const double expected[4][2] = {{0, 300}, {-50, -40}, {15, 21}, {22, 25}};
+        QCustomPlot *plot = g->chart()->plot();
+        QCOMPARE(plot->axisRectCount(), 4);
+        for (int b = 0; b < 4; ++b) {
+            const AxisBand &band = m.band(b);
+            QCOMPARE(band.scaleMode, int(kScaleManual));
+            QCOMPARE(band.minY, expected[b][0]);
+            QCOMPARE(band.maxY, expected[b][1]);
+            for (int p = 0; p < 100; ++p)
+                if (m.getY(b, p) != kDefaultNullY)
+                    QVERIFY(m.getY(b, p) >= band.minY && m.getY(b, p) <= band.maxY);
+            const QCPRange shown = plot->axisRect(b)->axis(QCPAxis::atLeft)->range();
+            QCOMPARE(shown.lower, band.minY);
+            QCOMPARE(shown.upper, band.maxY);
+        }
+
+        // The Y-axis dialog shows the fitted limits as they are.
+        QStringList fields;
+        rig.h.dialogs.answerDialog([&fields](QDialog &d) {
+            auto &scale = static_cast<TfrmSetupScale &>(d);
+            for (int i = 0; i < 4; ++i)
+                fields << scale.minEdit(i)->text() << scale.maxEdit(i)->text();
+            return int(QDialog::Rejected);
+        });
+        g->findChild<QPushButton *>("btnChangeScale")->click();
+        QCOMPARE(fields, QStringList({"0", "300", "-50", "-40", "15", "21", "22", "25"}));
+
+        // A double click beside band 2's plot, on its Y axis: that band only.
+        for (int b : {0, 2}) {
+            m.setWorkingAxis(b);
+            m.setMinY(-100);
+            m.setMaxY(100);
+        }
+        m.setWorkingAxis(0);
+        g->chart()->redraw();
+        const QRect band2 = plot->axisRect(2)->rect();
+        doubleClick(plot, QPoint(band2.left() - 8, band2.center().y()));
+        QCOMPARE(m.band(2).minY, 15.0);
+        QCOMPARE(m.band(0).minY, -100.0);
+        QCOMPARE(plot->axisRect(2)->axis(QCPAxis::atLeft)->range().upper, 21.0);
+        // Inside the plot a double click is no fit.
+        doubleClick(plot, plot->axisRect(0)->rect().center());
+        QCOMPARE(m.band(0).minY, -100.0);
     }
 
     void layoutAndKinds()

@@ -62,6 +62,17 @@ QString ScriptedDialogs::saveFileName(QWidget *, const QString &folder, const QS
     return f;
 }
 
+Dialogs::SaveChoice ScriptedDialogs::saveFileChoice(QWidget *parent, const QString &folder, const QString &filter,
+                                                    const QString &defaultSuffix)
+{
+    SaveChoice choice{saveFileName(parent, folder, filter, defaultSuffix), -1};
+    if (!m_fileTypes.empty()) {
+        choice.type = m_fileTypes.front();
+        m_fileTypes.pop_front();
+    }
+    return choice;
+}
+
 std::optional<QColor> ScriptedDialogs::color(QWidget *, const QColor &)
 {
     m_shown.push_back({"color", {}});
@@ -92,6 +103,12 @@ bool ScriptedDialogs::printerSetup(QWidget *, QPrinter &)
 {
     m_shown.push_back({"printerSetup", {}});
     return false;
+}
+
+void ScriptedDialogs::printPreview(QWidget *, QPrinter &printer, const std::function<void(QPrinter &)> &paint)
+{
+    m_shown.push_back({"printPreview", {}});
+    paint(printer);
 }
 
 int ScriptedDialogs::execDialog(QDialog &dialog)

@@ -19,6 +19,8 @@ public:
 
     void answer(Button b) { m_answers.push_back(b); }
     void answerFile(const QString &path) { m_files.push_back(path); }
+    // The file type chosen with the next file name of saveFileChoice (unscripted: -1).
+    void answerFileType(int type) { m_fileTypes.push_back(type); }
     void answerColor(const QColor &c) { m_colors.push_back(c); }
     // The print dialog's OK (true) or cancel; unscripted: cancel.
     void answerPrint(bool ok) { m_prints.push_back(ok); }
@@ -37,10 +39,15 @@ public:
     QString openFileName(QWidget *, const QString &folder, const QString &filter) override;
     QString saveFileName(QWidget *, const QString &folder, const QString &filter,
                          const QString &defaultSuffix) override;
+    SaveChoice saveFileChoice(QWidget *, const QString &folder, const QString &filter,
+                              const QString &defaultSuffix) override;
     std::optional<QColor> color(QWidget *, const QColor &initial) override;
     std::optional<QFont> font(QWidget *, const QFont &initial) override;
     bool print(QWidget *, QPrinter &) override;
     bool printerSetup(QWidget *, QPrinter &) override;
+    // Recorded as "printPreview"; the pages are painted once onto the printer as it is
+    // (a test points it at a PDF file), as the preview would show them.
+    void printPreview(QWidget *, QPrinter &printer, const std::function<void(QPrinter &)> &paint) override;
     void openExternal(const QString &path) override { m_external << path; }
     int execDialog(QDialog &dialog) override;
 
@@ -48,6 +55,7 @@ private:
     std::vector<Shown> m_shown;
     std::deque<Button> m_answers;
     std::deque<QString> m_files;
+    std::deque<int> m_fileTypes;
     std::deque<QColor> m_colors;
     std::deque<bool> m_prints;
     std::deque<std::function<int(QDialog &)>> m_dialogs;
