@@ -4,6 +4,8 @@
 //   panel/meter.jpg       the front of the meter (314 x 727)
 //   panel/*.png           the LCD indicators shown over the meter's LCD
 //   cursors/cross.png     the cross cursor of the graph annotations (32 x 32)
+//   each of the above once more at twice the size, named …@2x, for screens at 2x
+//   icons/hicolor/<n>x<n>/apps/qx736.png   the program's icon for the desktop menu
 //
 // Usage: drawresources <resources dir>
 //
@@ -46,6 +48,22 @@ const QColor kLcdInk(0x1E, 0x24, 0x22);
 
 // Slant of the LCD digits: horizontal shift per pixel of height.
 constexpr double kSlant = 0.09;
+
+// Pixels per drawing unit: every picture is drawn in the program's (logical) pixels and
+// written once at 1x and once at 2x.
+int g_scale = 1;
+
+// An image of w x h logical pixels at the current scale.
+QImage canvas(int w, int h, QImage::Format format)
+{
+    return QImage(w * g_scale, h * g_scale, format);
+}
+
+// A painter that draws on `img` in logical pixels.
+void scalePainter(QPainter& p)
+{
+    p.scale(g_scale, g_scale);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Fonts
@@ -222,7 +240,7 @@ void fillLcdPolygons(QPainter& p, const std::vector<QPolygonF>& polys)
 
 QImage lcdCanvas(int w, int h)
 {
-    QImage img(w, h, QImage::Format_RGB32);
+    QImage img = canvas(w, h, QImage::Format_RGB32);
     img.fill(kLcdBack);
     return img;
 }
@@ -234,6 +252,7 @@ QImage drawGlyph(int index, bool large)
     if (segments == 0)
         return img;
     QPainter p(&img);
+    scalePainter(p);
     p.setRenderHint(QPainter::Antialiasing);
     if (large)
         fillLcdPolygons(p, segmentOutlines(QRectF(2.0, 2.0, 23.0, 48.0), 5.4, 1.1, segments));
@@ -251,6 +270,7 @@ QImage indicator(int w, int h, const Painter& draw)
 {
     QImage img = lcdCanvas(w, h);
     QPainter p(&img);
+    scalePainter(p);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(kLcdInk);
@@ -570,9 +590,10 @@ void drawSocket(QPainter& p, const QRectF& r, const QString& name)
 
 QImage drawMeter()
 {
-    QImage img(kMeterW, kMeterH, QImage::Format_RGB32);
+    QImage img = canvas(kMeterW, kMeterH, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
+    scalePainter(p);
     p.setRenderHint(QPainter::Antialiasing);
 
     const QColor accent(0xE8, 0x74, 0x1C);
@@ -737,9 +758,10 @@ QImage drawMeter()
 
 QImage drawCross()
 {
-    QImage img(32, 32, QImage::Format_ARGB32);
+    QImage img = canvas(32, 32, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
+    scalePainter(p);
     p.setRenderHint(QPainter::Antialiasing, false);
     // An X centred on (15, 15): the graph puts the cross annotation 15 pixels right of and below
     // the hot spot (0, 0), i.e. under the drawn mark. A white rim keeps it visible on dark charts.
@@ -761,7 +783,8 @@ QImage drawCross()
 
 // Every indicator and digit lies inside this part of the glass; after JPEG coding it must still be
 // exactly the LCD background colour, or the small images would show as patches.
-const QRect kIndicatorArea(48, 96, 224, 288);
+// (The lowest indicators end at y = 376; below that the 2x JPEG may blend in the glass edge.)
+const QRect kIndicatorArea(48, 96, 224, 284);
 
 bool checkGlass(const QString& path)
 {
@@ -771,13 +794,17 @@ bool checkGlass(const QString& path)
         return false;
     }
     int bad = 0;
-    for (int y = kIndicatorArea.top(); y <= kIndicatorArea.bottom(); ++y)
-        for (int x = kIndicatorArea.left(); x <= kIndicatorArea.right(); ++x)
-            if (img.pixelColor(x, y) != kLcdBack)
+    QRect where;
+    const QRect area(kIndicatorArea.topLeft() * g_scale, kIndicatorArea.size() * g_scale);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (img.pixelColor(x, y) != kLcdBack) {
                 ++bad;
+                where |= QRect(x, y, 1, 1);
+            }
     if (bad) {
-        std::fprintf(stderr, "drawresources: %d pixels of the LCD glass differ from its colour\n",
-                     bad);
+        std::fprintf(stderr, "drawresources: %d pixels of the LCD glass differ from its colour, within %d,%d %dx%d of %s\n",
+                     bad, where.x(), where.y(), where.width(), where.height(), qPrintable(path));
         return false;
     }
     return true;
@@ -790,6 +817,108 @@ bool save(const QImage& img, const QString& path, const char* format = "PNG", in
         return false;
     }
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The program's icon: the meter seen from the front, reduced to its holster, its LCD with a
+// reading and the orange band of its keypad, so it still reads at 16 pixels.
+
+constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+QImage drawIcon(int size)
+{
+    QImage img(size, size, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 256.0, size / 256.0);
+
+    // Holster, upright, with a slight shadow.
+    const QRectF body(46, 8, 164, 240);
+    QPainterPath holster;
+    holster.addRoundedRect(body, 30, 30);
+    p.fillPath(holster.translated(0, 4), QColor(0, 0, 0, 60));
+    QLinearGradient g(body.topLeft(), body.topRight());
+    g.setColorAt(0.0, QColor(0x1c, 0x1d, 0x20));
+    g.setColorAt(0.5, QColor(0x3a, 0x3d, 0x42));
+    g.setColorAt(1.0, QColor(0x1a, 0x1b, 0x1d));
+    p.fillPath(holster, g);
+
+    // LCD glass with a two-digit reading per line.
+    const QRectF glass(64, 30, 128, 124);
+    QPainterPath glassPath;
+    glassPath.addRoundedRect(glass, 10, 10);
+    p.fillPath(glassPath, kLcdBack);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kLcdInk);
+    const int digits[2][3] = {{7, 3, 6}, {2, 4, 1}};
+    for (int line = 0; line < 2; ++line) {
+        for (int d = 0; d < 3; ++d) {
+            const QRectF box(78 + d * 36, 42 + line * 56, 26, 44);
+            for (const QPolygonF& poly : segmentOutlines(box, 7.5, 2.0, glyphSegments(digits[line][d])))
+                p.drawPolygon(poly);
+        }
+    }
+
+    // The keypad: an orange band and three keys.
+    const QRectF band(64, 172, 128, 58);
+    QPainterPath bandPath;
+    bandPath.addRoundedRect(band, 12, 12);
+    p.fillPath(bandPath, QColor(0xE8, 0x74, 0x1C));
+    p.setBrush(QColor(0x2c, 0x2f, 0x33));
+    for (int k = 0; k < 3; ++k)
+        p.drawEllipse(QPointF(88 + k * 40, 201), 13, 13);
+    return img;
+}
+
+// The program's pictures at the current scale, each name followed by `suffix`.
+bool drawPictures(const QDir& out, const QString& suffix)
+{
+    bool ok = true;
+    auto put = [&](const QImage& img, const QString& name) {
+        ok = save(img, out.filePath(name)) && ok;
+    };
+
+    for (int i = 0; i <= 24; ++i) {
+        put(drawGlyph(i, true), QStringLiteral("lcd/LCD%1%2.png").arg(i).arg(suffix));
+        put(drawGlyph(i, false), QStringLiteral("lcd/LCDS%1%2.png").arg(i).arg(suffix));
+    }
+
+    const QString meterPath = out.filePath(QStringLiteral("panel/meter%1.jpg").arg(suffix));
+    ok = save(drawMeter(), meterPath, "JPEG", 92) && ok;
+    ok = checkGlass(meterPath) && ok;
+
+    put(degreeImage(19, 14, QStringLiteral("C")), QStringLiteral("panel/degC%1.png").arg(suffix));
+    put(degreeImage(17, 14, QStringLiteral("F")), QStringLiteral("panel/degF%1.png").arg(suffix));
+    put(captionImage(31, 11, QStringLiteral("TYPE")), QStringLiteral("panel/type%1.png").arg(suffix));
+    for (const char* t : {"K", "E", "T"})
+        put(captionImage(11, 11, QString::fromLatin1(t), 0.9),
+            QStringLiteral("panel/type%1%2.png").arg(QString::fromLatin1(t), suffix));
+    put(letterJImage(), QStringLiteral("panel/typeJ%1.png").arg(suffix));
+    put(captionImage(31, 11, QStringLiteral("MAX")), QStringLiteral("panel/max%1.png").arg(suffix));
+    put(captionImage(26, 11, QStringLiteral("MIN")), QStringLiteral("panel/min%1.png").arg(suffix));
+    put(captionImage(30, 11, QStringLiteral("AVG")), QStringLiteral("panel/avg%1.png").arg(suffix));
+    put(captionImage(37, 12, QStringLiteral("HOLD")), QStringLiteral("panel/hold%1.png").arg(suffix));
+    put(captionImage(31, 12, QStringLiteral("MEM")), QStringLiteral("panel/mem%1.png").arg(suffix));
+    put(captionImage(51, 12, QStringLiteral("RECALL")), QStringLiteral("panel/recall%1.png").arg(suffix));
+    put(captionImage(30, 11, QStringLiteral("REC")), QStringLiteral("panel/rec%1.png").arg(suffix));
+    put(captionImage(37, 11, QStringLiteral("FULL")), QStringLiteral("panel/full%1.png").arg(suffix));
+    put(autoOffImage(), QStringLiteral("panel/autooff%1.png").arg(suffix));
+    // The 3-bar image sits 3 pixels further left on the panel than the others; its drawing is
+    // moved right by as much so the battery stays in one place whatever its level.
+    put(batteryImage(3, 3), QStringLiteral("panel/bat3%1.png").arg(suffix));
+    put(batteryImage(2, 0), QStringLiteral("panel/bat2%1.png").arg(suffix));
+    put(batteryImage(1, 0), QStringLiteral("panel/bat1%1.png").arg(suffix));
+    put(batteryImage(0, 0), QStringLiteral("panel/bat0%1.png").arg(suffix));
+    put(alarmImage(), QStringLiteral("panel/alarm%1.png").arg(suffix));
+    put(minusImage(), QStringLiteral("panel/minus%1.png").arg(suffix));
+    put(pointImage(), QStringLiteral("panel/point%1.png").arg(suffix));
+    put(bluetoothImage(), QStringLiteral("panel/bluetooth%1.png").arg(suffix));
+    put(btLinkImage(), QStringLiteral("panel/btlink%1.png").arg(suffix));
+
+    put(drawCross(), QStringLiteral("cursors/cross%1.png").arg(suffix));
+
+    return ok;
 }
 
 }  // namespace
@@ -813,48 +942,19 @@ int main(int argc, char** argv)
         }
     }
     bool ok = true;
-    auto put = [&](const QImage& img, const QString& name) {
-        ok = save(img, out.filePath(name)) && ok;
-    };
-
-    for (int i = 0; i <= 24; ++i) {
-        put(drawGlyph(i, true), QStringLiteral("lcd/LCD%1.png").arg(i));
-        put(drawGlyph(i, false), QStringLiteral("lcd/LCDS%1.png").arg(i));
+    for (const int scale : {1, 2}) {
+        g_scale = scale;
+        ok = drawPictures(out, scale == 1 ? QString() : QStringLiteral("@2x")) && ok;
     }
-
-    const QString meterPath = out.filePath(QStringLiteral("panel/meter.jpg"));
-    ok = save(drawMeter(), meterPath, "JPEG", 92) && ok;
-    ok = checkGlass(meterPath) && ok;
-
-    put(degreeImage(19, 14, QStringLiteral("C")), QStringLiteral("panel/degC.png"));
-    put(degreeImage(17, 14, QStringLiteral("F")), QStringLiteral("panel/degF.png"));
-    put(captionImage(31, 11, QStringLiteral("TYPE")), QStringLiteral("panel/type.png"));
-    for (const char* t : {"K", "E", "T"})
-        put(captionImage(11, 11, QString::fromLatin1(t), 0.9),
-            QStringLiteral("panel/type%1.png").arg(QString::fromLatin1(t)));
-    put(letterJImage(), QStringLiteral("panel/typeJ.png"));
-    put(captionImage(31, 11, QStringLiteral("MAX")), QStringLiteral("panel/max.png"));
-    put(captionImage(26, 11, QStringLiteral("MIN")), QStringLiteral("panel/min.png"));
-    put(captionImage(30, 11, QStringLiteral("AVG")), QStringLiteral("panel/avg.png"));
-    put(captionImage(37, 12, QStringLiteral("HOLD")), QStringLiteral("panel/hold.png"));
-    put(captionImage(31, 12, QStringLiteral("MEM")), QStringLiteral("panel/mem.png"));
-    put(captionImage(51, 12, QStringLiteral("RECALL")), QStringLiteral("panel/recall.png"));
-    put(captionImage(30, 11, QStringLiteral("REC")), QStringLiteral("panel/rec.png"));
-    put(captionImage(37, 11, QStringLiteral("FULL")), QStringLiteral("panel/full.png"));
-    put(autoOffImage(), QStringLiteral("panel/autooff.png"));
-    // The 3-bar image sits 3 pixels further left on the panel than the others; its drawing is
-    // moved right by as much so the battery stays in one place whatever its level.
-    put(batteryImage(3, 3), QStringLiteral("panel/bat3.png"));
-    put(batteryImage(2, 0), QStringLiteral("panel/bat2.png"));
-    put(batteryImage(1, 0), QStringLiteral("panel/bat1.png"));
-    put(batteryImage(0, 0), QStringLiteral("panel/bat0.png"));
-    put(alarmImage(), QStringLiteral("panel/alarm.png"));
-    put(minusImage(), QStringLiteral("panel/minus.png"));
-    put(pointImage(), QStringLiteral("panel/point.png"));
-    put(bluetoothImage(), QStringLiteral("panel/bluetooth.png"));
-    put(btLinkImage(), QStringLiteral("panel/btlink.png"));
-
-    put(drawCross(), QStringLiteral("cursors/cross.png"));
+    g_scale = 1;
+    for (const int size : kIconSizes) {
+        const QString folder = QStringLiteral("icons/hicolor/%1x%1/apps").arg(size);
+        if (!out.mkpath(folder)) {
+            std::fprintf(stderr, "drawresources: cannot create %s\n", qPrintable(folder));
+            return 1;
+        }
+        ok = save(drawIcon(size), out.filePath(folder + QStringLiteral("/qx736.png"))) && ok;
+    }
 
     return ok ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QScreen>
 #include <QStandardPaths>
@@ -96,6 +97,8 @@ int runApplication(int argc, char **argv)
     QCoreApplication::setOrganizationName("QX736");
     QCoreApplication::setApplicationName("QX736");
     QCoreApplication::setApplicationVersion(QX736_VERSION);
+    // The desktop menu entry qx736.desktop and its icon belong to this program.
+    QGuiApplication::setDesktopFileName(QStringLiteral("qx736"));
 
     // The program speaks French: Qt's own buttons and dialogs (Oui, Non, Annuler, the file
     // dialogs) follow, whatever the system's language.
@@ -128,10 +131,19 @@ int runApplication(int argc, char **argv)
     mainOptions.service = options.service;
     Program program({*device, clock, dialogs, settings, userDocumentsFolder(), QString(), mainOptions, nullptr, QString()});
     TfrmMain &frmMain = program.mainWindow();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/qx736.png"))); // the resources are in now
     frmMain.setSplash(splash.get());
     // Without a window manager (a bare X server) nothing maximises: start at screen size.
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         frmMain.setGeometry(screen->availableGeometry());
+    if (options.quitAfterStart) {
+        QObject::connect(&frmMain, &TfrmMain::firstShown, &app, [&program] {
+            std::printf("chart template: %s\nhelp page: %s\n", qPrintable(program.folders().chartTemplate()),
+                        qPrintable(program.folders().helpPage()));
+            std::fflush(stdout);
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        });
+    }
     frmMain.showMaximized();
     return app.exec();
 }

@@ -13,6 +13,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             c.trace = true;
         else if (a == "--service")
             c.service = true;
+        else if (a == "--quit-after-start")
+            c.quitAfterStart = true;
         else if (a.startsWith('-') && a != "--help" && a != "-h") {
             // Qt's own options (-platform, -style …) are taken by QApplication first.
             c.ok = false;

@@ -5,6 +5,7 @@
 #include "meter/MeterSession.h"
 #include "ui/Commands.h"
 #include "ui/Dialogs.h"
+#include "ui/Pictures.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -40,7 +41,6 @@ const char *const menuHelp = "&Aide";
 const char *const connectionOff = "Connexion Off";
 const char *const connectionOn = "Connexion On";
 const char *const noConnection = "Pas de connexionn";
-const char *const helpPage = "QX736HELP.htm";
 } // namespace text
 
 } // namespace
@@ -67,7 +67,7 @@ TfrmMain::TfrmMain(const MainWindowSetup &setup, QWidget *parent)
 
     m_settings = m_settingsStore.load();
     m_session.setRealTimeRate(m_settings.realTimeRate);
-    m_glyphs.load(kGlyphCount);
+    m_glyphs.load(kGlyphCount, pictureRatio());
 
     connectCommands();
     buildMenus();
@@ -280,7 +280,7 @@ void TfrmMain::showRealTimeGraph()
 
 void TfrmMain::showSetup() { m_setup.show([this] { return m_parts.createSetup(); }); }
 
-void TfrmMain::showHelp() { m_dialogs.openExternal(QDir(m_folders.programFolder()).filePath(text::helpPage)); }
+void TfrmMain::showHelp() { m_dialogs.openExternal(m_folders.helpPage()); }
 
 void TfrmMain::showAbout()
 {

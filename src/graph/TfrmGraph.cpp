@@ -11,6 +11,8 @@
 #include "meter/MeterSession.h"
 #include "ui/Commands.h"
 #include "ui/Dialogs.h"
+#include "ui/GridColumns.h"
+#include "ui/Pictures.h"
 #include "ui/WindowContext.h"
 
 #include <QAction>
@@ -165,6 +167,9 @@ void TfrmGraph::buildLayout()
         m_grid->setColumnWidth(c, kGridColumns[c].width);
         m_grid->setItem(0, c, new QTableWidgetItem());
     }
+    // Dates and times on one line, their columns as wide as they need.
+    m_grid->setWordWrap(false);
+    new GridColumnFit(*m_grid);
     connect(m_grid, &QTableWidget::cellClicked, this, [this] { onGridClick(); });
     dsLayout->addWidget(m_grid);
     m_dataSets->setVisible(isDataLogger());
@@ -386,7 +391,7 @@ bool TfrmGraph::eventFilter(QObject *watched, QEvent *event)
 
 bool TfrmGraph::initChart(int seriesCount, double maxY, double minY, double maxX, double minX, int pointCount)
 {
-    const QString templatePath = chartTemplatePath(m_context.folders.programFolder());
+    const QString templatePath = m_context.folders.chartTemplate();
     const ChartPreparation prep =
         prepareChart(model(), templatePath, seriesCount, maxY, minY, maxX, minX, pointCount,
                      [&] { m_context.dialogs.message(this, missingTemplateMessage(templatePath)); });
@@ -430,7 +435,7 @@ bool TfrmGraph::loadChartFile(const QString &path)
 
 void TfrmGraph::storeTemplate()
 {
-    const QString path = chartTemplatePath(m_context.folders.programFolder());
+    const QString path = m_context.folders.chartTemplateToSave();
     QDir().mkpath(QFileInfo(path).path());
     storeChartFile(path);
 }
@@ -462,7 +467,7 @@ void TfrmGraph::selectTool(int tool)
     m_context.annotations.tool = tool;
     switch (tool) {
     case kToolCross:
-        m_chart->setCursor(QCursor(QPixmap(":/CROSS"), 0, 0));
+        m_chart->setCursor(QCursor(loadPicture(":/CROSS"), 0, 0));
         m_crossTool->setChecked(true);
         break;
     case kToolText:

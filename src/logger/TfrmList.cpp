@@ -1,5 +1,7 @@
 #include "TfrmList.h"
 
+#include "ui/GridColumns.h"
+
 #include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -48,6 +50,7 @@ TfrmList::TfrmList(QWidget *parent) : QWidget(parent)
     rows->hide();
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_grid->horizontalHeader()->setHighlightSections(false);
+    new GridColumnFit(*m_grid);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "TfrmPanel.h"
 
 #include "meter/MeterSession.h"
+#include "ui/Pictures.h"
 #include "ui/WindowContext.h"
 
 #include <QApplication>
@@ -137,7 +138,7 @@ TfrmPanel::TfrmPanel(WindowContext &context) : m_context(context), m_keys(contex
     m_picture = new QLabel(m_client);
     m_picture->setObjectName("imgPanel");
     m_picture->setGeometry(0, 0, 314, 727);
-    m_picture->setPixmap(QPixmap(":/panel/meter.jpg"));
+    m_picture->setPixmap(loadPicture(":/panel/meter.jpg"));
     // The picture covers its whole area: no background erase under it.
     m_picture->setAttribute(Qt::WA_OpaquePaintEvent);
     m_picture->installEventFilter(this);
@@ -196,7 +197,7 @@ QLabel *TfrmPanel::addImage(const char *name, int x, int y, int w, int h, const 
     auto *img = new QLabel(m_client);
     img->setObjectName(name);
     img->setGeometry(x, y, w, h);
-    img->setPixmap(QPixmap(resource));
+    img->setPixmap(loadPicture(resource));
     img->setAttribute(Qt::WA_TransparentForMouseEvents);
     img->setVisible(shown);
     m_elements.insert(name, img);

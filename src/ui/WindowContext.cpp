@@ -1,23 +1,22 @@
 #include "WindowContext.h"
 
-#include <QCoreApplication>
+#include "Pictures.h"
+
 #include <QPrinter>
 
 namespace qx {
 
-QString Folders::programFolder() const { return program.isEmpty() ? QCoreApplication::applicationDirPath() : program; }
-
-void Glyphs::load(int count)
+void Glyphs::load(int count, qreal ratio)
 {
     clear();
     for (int i = 0; i < count; ++i) {
-        QPixmap p(QString(":/LCD%1").arg(i));
+        const QPixmap p = loadPicture(QString(":/LCD%1").arg(i), ratio);
         if (p.isNull())
             break;
         large.push_back(p);
     }
     for (int i = 0; i < count; ++i) {
-        QPixmap p(QString(":/LCDS%1").arg(i));
+        const QPixmap p = loadPicture(QString(":/LCDS%1").arg(i), ratio);
         if (p.isNull())
             break;
         small.push_back(p);

@@ -2,6 +2,7 @@
 // What every window of the program is handed: the meter session, the dialogs, the host
 // that holds the windows, the commands, the settings, the folders, the glyph bitmaps, the
 // annotation tool shared by the graph windows, the printer and the recording files.
+#include "Folders.h"
 #include "Settings.h"
 #include "graph/AnnotationState.h"
 
@@ -21,20 +22,14 @@ class Dialogs;
 class MeterSession;
 class WindowHost;
 
-struct Folders {
-    QString data;    // the data folder, ending with a separator; empty when there is none
-    QString program; // help page and chart template; empty: the application's folder
-
-    QString programFolder() const;
-};
-
 // The LCD digits of the front panel: "LCD0".. (large) and "LCDS0".. (small).
 struct Glyphs {
     std::vector<QPixmap> large;
     std::vector<QPixmap> small;
 
-    // A missing bitmap ends its set; the panel then leaves those digits alone.
-    void load(int count);
+    // A missing bitmap ends its set; the panel then leaves those digits alone. At a ratio
+    // above 1 the 2x bitmaps are taken.
+    void load(int count, qreal ratio);
     void clear();
 };
 

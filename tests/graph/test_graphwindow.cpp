@@ -15,6 +15,9 @@
 #include <qcustomplot.h>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QScreen>
 #include <functional>
 #include <QComboBox>
@@ -301,6 +304,63 @@ private slots:
         g->model().setWorkingAxis(1);
         QCOMPARE(g->model().getMinY(), -10.0);
         QCOMPARE(QFileInfo(chartTemplatePath(rig.folder.path())).lastModified(), before);
+    }
+
+    void installedProgramKeepsItsTemplateInTheUsersCopy()
+    {
+        // Laid out as installed: nothing beside the program, the package's template in the
+        // data folder (T1 up to 70), the user's copy in a configuration folder.
+        QTemporaryDir tmp;
+        MainHarness h;
+        Folders &f = h.program->folders();
+        f.program = tmp.filePath("bin");
+        f.shared = tmp.filePath("share/qx736");
+        f.user = tmp.filePath("config/QX736");
+        QVERIFY(QDir().mkpath(f.program) && QDir().mkpath(f.shared + "/template"));
+        ChartModel t;
+        t.setSeriesCount(4);
+        applyChartDefaults(t, 4, 50, -10);
+        t.setWorkingAxis(0);
+        t.setMaxY(70);
+        QVERIFY(storeChartFile(t, f.shared + "/template/graph.ghf", nullptr));
+        h.main->show();
+        QApplication::processEvents();
+        const auto t1Max = [&] {
+            TfrmGraph *g = h.program->realTime().window();
+            g->model().setWorkingAxis(0);
+            return g->model().getMaxY();
+        };
+        const auto reopen = [&] {
+            h.program->realTime().window()->parentWidget()->close();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            h.action("RealTimeGraph1")->trigger();
+        };
+        QVERIFY(h.dialogs.messages().isEmpty());
+        QCOMPARE(t1Max(), 70.0);
+
+        // "Axe Y" with "save": the user's copy, never the program's folder.
+        h.dialogs.answerDialog([](QDialog &d) {
+            auto &s = static_cast<TfrmSetupScale &>(d);
+            s.maxEdit(0)->setText("80");
+            s.saveBox()->setChecked(true);
+            return int(QDialog::Accepted);
+        });
+        h.program->realTime().window()->findChild<QPushButton *>("btnChangeScale")->click();
+        QVERIFY(QFileInfo::exists(f.user + "/graph.ghf"));
+        QVERIFY(!QFileInfo::exists(f.program + "/template"));
+        reopen();
+        QCOMPARE(t1Max(), 80.0);
+
+        // Deleting the user's copy brings back the package's; deleting that too, the
+        // defaults with the warning naming where a saved template goes.
+        QVERIFY(QFile::remove(f.user + "/graph.ghf"));
+        reopen();
+        QCOMPARE(t1Max(), 70.0);
+        QVERIFY(h.dialogs.messages().isEmpty());
+        QVERIFY(QFile::remove(f.shared + "/template/graph.ghf"));
+        reopen();
+        QCOMPARE(t1Max(), 50.0);
+        QCOMPARE(h.dialogs.messages(), QStringList{missingTemplateMessage(f.user + "/graph.ghf")});
     }
 
     // "Ajuster Y" puts every band's scale around its curve, whatever the template gave, and

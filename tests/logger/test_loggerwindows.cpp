@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QPushButton>
 #include <QSettings>
+#include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
@@ -89,6 +90,30 @@ QList<TfrmScope *> scopes()
         if (auto *s = qobject_cast<TfrmScope *>(w))
             out << s;
     return out;
+}
+
+// Columns too narrow for a text of theirs, as "column row: text" (row -1: the heading). A
+// cell shows its text whole when the column holds the text in the grid's font, the item's
+// margin (focus frame margin + 1) on both sides and the grid line.
+QStringList clippedCells(const QTableView &grid, const std::vector<int> &laidOut)
+{
+    QStringList clipped;
+    const QAbstractItemModel *m = grid.model();
+    const QFontMetrics fm(grid.font());
+    const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1) + 1;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const int width = grid.columnWidth(c);
+        if (width < laidOut[std::size_t(c)])
+            clipped << QString("%1: narrower than laid out (%2)").arg(c).arg(width);
+        if (width < grid.horizontalHeader()->sectionSizeHint(c))
+            clipped << QString("%1 -1: %2").arg(c).arg(m->headerData(c, Qt::Horizontal).toString());
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QString text = m->data(m->index(r, c)).toString();
+            if (width < fm.horizontalAdvance(text) + margins)
+                clipped << QString("%1 %2: %3").arg(c).arg(r).arg(text);
+        }
+    }
+    return clipped;
 }
 
 } // namespace
@@ -409,6 +434,47 @@ private slots:
         for (QMdiSubWindow *w : h.main->mdiArea()->subWindowList())
             loggers += w->widget() && w->widget()->windowTitle() == "DataLogger";
         QCOMPARE(loggers, 1);
+    }
+
+    void gridColumnsFitTheirTexts_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("en_US") << "en_US" << "12/28/26";
+        QTest::newRow("fr_FR") << "fr_FR" << "28/12/2026";
+    }
+
+    void gridColumnsFitTheirTexts()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, date);
+        QLocale::setDefault(QLocale(locale));
+        GraphRig rig(true);
+        MainHarness &h = rig.h;
+        const QDateTime start(QDate(2026, 12, 28), QTime(18, 42, 7));
+        std::vector<sim::Record> many(1200, sim::Record{-1999, 1999, 250, 0});
+        const auto a = makeSet(start, 4500, many, 2, true, {-99, 99, -50, 50});
+        const auto b = makeSet(start.addDays(1), 1, {{1, 2, 3, 4}}, 0, false, {0, 0, 0, 0});
+        connectWith(h, {a, b});
+        h.action("LoadData1")->trigger();
+        QApplication::processEvents();
+        QTableWidget *grid = dataLoggerWindow(h)->findChild<QTableWidget *>("Grid2");
+        QCOMPARE(grid->item(0, 1)->text(), date); // the short date: one line
+        QVERIFY(!grid->wordWrap());
+        const std::vector<int> laidOut{25, 60, 60, 65, 40, 40, 40, 60, 60, 60, 60};
+        QCOMPARE(clippedCells(*grid, laidOut), QStringList());
+
+        // A table window: the numbers grow to the last row, long readings at both ends.
+        TfrmList *list = createTableWindow(*h.main, "/data/values.txt");
+        QTableView *table = list->grid();
+        const std::vector<int> tableLaidOut(7, table->horizontalHeader()->defaultSectionSize());
+        list->model().suspendUpdates();
+        for (int r = 0; r < 5000; ++r)
+            list->model().appendRow({QString::number(r + 1), date, "18:42:07", r == 4999 ? "-123456789.5" : "21.5",
+                                     "22.5", r == 0 ? "1000000000000000.25" : "23.5", "OL"});
+        list->model().resumeUpdates();
+        QApplication::processEvents();
+        QCOMPARE(clippedCells(*table, tableLaidOut), QStringList());
     }
 
     // A set of no records draws an empty chart from its start to its start.
