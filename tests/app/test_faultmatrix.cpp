@@ -12,8 +12,8 @@
 //   "Pas de connexion" when the connection was lost, nothing for a key;
 // - are the earlier data sets, the working copy and the recording's samples (in the chart
 //   and in its journal) as they were, or wholly replaced by a download that succeeded;
-// - is no file left half-written (nothing but the working copy in its folder, the
-//   journal whole).
+// - is no file left half-written (nothing but the working copy in its folder, the saved
+//   collection as it was, the journal whole).
 #include "graph/RealTimeController.h"
 #include "graph/RecordingJournal.h"
 #include "graph/TfrmGraph.h"
@@ -157,6 +157,8 @@ bool isCommand(Call call, const std::uint8_t *bytes, int length, char command)
 struct Cell {
     MainHarness h{MainOptions{true}};
     QByteArray workingCopyBefore;
+    QString collection; // the earlier sets, saved by the user
+    QByteArray collectionBefore;
     std::vector<float> valuesBefore;
     int setsBefore = 0;
     std::vector<std::array<double, 8>> pointsBefore;
@@ -197,6 +199,10 @@ struct Cell {
             return QString("first download: %1 sets, [%2]")
                 .arg(h.program->dataSets().count())
                 .arg(h.dialogs.texts().join(" | "));
+        collection = QDir(h.documents.path()).filePath("earlier.ch4");
+        if (!logger().saveCollection(collection))
+            return "collection not saved";
+        collectionBefore = read(collection);
         h.advance(3000);
         h.sim.setMemoryImage(toVector(memoryB()));
 
@@ -256,10 +262,12 @@ struct Cell {
                     return false;
         return true;
     }
-    // Nothing beside the working copy in its folder, and a journal that reads whole with
-    // every sample of the chart.
+    // Nothing beside the working copy in its folder, the saved collection as it was, and
+    // a journal that reads whole with every sample of the chart.
     QString files()
     {
+        if (read(collection) != collectionBefore)
+            return "collection changed";
         const QStringList beside = QFileInfo(workingCopyPath())
                                        .dir()
                                        .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
