@@ -206,6 +206,13 @@ SimulatedMeter::SimulatedMeter(Clock &clock) : m_clock(clock)
 int SimulatedMeter::begin(Call call, const std::uint8_t *bytes, int length)
 {
     m_callStartMs = m_clock.tickMs();
+    // Faults that end by themselves end at the first call that sees their time has come.
+    if (m_unplugged && due(m_replugAtMs)) {
+        m_unplugged = false;
+        m_replugAtMs = -1;
+    }
+    if (due(m_stalledUntilMs))
+        m_stalledUntilMs = -1;
     const bool transfer = call == Call::WriteCommand || call == Call::WriteData || call == Call::ReadReply;
     if (transfer && !m_unplugged)
         m_clock.sleepBlocking(m_latencyMs);
@@ -272,7 +279,7 @@ int SimulatedMeter::writeCommand(int length, const std::uint8_t *bytes)
             rc = kBadArgument;
         else if (!m_deviceOpen)
             rc = kNotOpen;
-        else if (!m_stalled)
+        else if (!stalled())
             execute(bytes);
     }
     return end(Call::WriteCommand, std::move(written), rc);
@@ -290,7 +297,7 @@ int SimulatedMeter::writeData(int length, const std::uint8_t *bytes)
             rc = kBadArgument;
         } else if (!m_deviceOpen) {
             rc = kNotOpen;
-        } else if (!m_stalled && m_awaitingData) {
+        } else if (!stalled() && m_awaitingData) {
             const char command = m_awaitingData;
             m_awaitingData = 0;
             post(command, command == 't' ? setClock(bytes) : applySettings(bytes));
@@ -321,7 +328,14 @@ int SimulatedMeter::readReply(int length, std::uint8_t *buffer)
         rc = kBadArgument;
     } else if (!m_deviceOpen) {
         rc = kNotOpen;
-    } else if (m_stalled || !m_pending) {
+    } else if (stalled() || !m_pending) {
+        m_clock.sleepBlocking(m_readTimeoutMs);
+        rc = kTimedOut;
+    } else if (m_pendingCut && m_pending->size() < std::size_t(length)) {
+        // What came is in the buffer, the rest never comes.
+        std::copy(m_pending->begin(), m_pending->end(), buffer);
+        delivered = std::move(*m_pending);
+        m_pending.reset();
         m_clock.sleepBlocking(m_readTimeoutMs);
         rc = kTimedOut;
     } else {
@@ -368,9 +382,22 @@ int SimulatedMeter::readSerialNumber(int index, char *buffer, int size)
 
 void SimulatedMeter::failNext(Call call, int count) { m_failNext[std::size_t(call)] = std::max(count, 0); }
 
+void SimulatedMeter::unplugFor(int ms)
+{
+    setUnplugged(true);
+    m_replugAtMs = m_clock.tickMs() + std::max(ms, 0);
+}
+
+void SimulatedMeter::stallFor(int ms)
+{
+    m_stalled = false;
+    m_stalledUntilMs = m_clock.tickMs() + std::max(ms, 0);
+}
+
 void SimulatedMeter::setUnplugged(bool on)
 {
     m_unplugged = on;
+    m_replugAtMs = -1;
     if (on) {
         // The system drops the handles of a device that is gone.
         m_deviceOpen = false;
@@ -696,10 +723,12 @@ SimulatedMeter::Reply SimulatedMeter::dispatch(const std::uint8_t *report)
 
 void SimulatedMeter::post(char command, Reply reply)
 {
+    const std::size_t made = reply.size();
     if (m_replyHook && !reply.empty())
         m_replyHook(command, reply);
     if (reply.size() > std::size_t(kMaxReplySize))
         reply.resize(std::size_t(kMaxReplySize));
+    m_pendingCut = reply.size() < made;
     if (!reply.empty())
         m_pending = std::move(reply);
 }

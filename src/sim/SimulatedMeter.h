@@ -35,7 +35,9 @@ public:
     // Returns non-zero to make the call fail with that value. `bytes` is what is being
     // written, or for ReadReply the reply waiting to be read (null when none).
     using FaultHook = std::function<int(Call call, const std::uint8_t *bytes, int length)>;
-    // Sees every reply before it is sent; may change it. An emptied reply is not sent.
+    // Sees every reply before it is sent; may change it. An emptied reply is not sent; a
+    // reply made shorter arrives short: the read takes what came, waits its time-out for
+    // the rest and fails, as the USB read does.
     using ReplyHook = std::function<void(char command, std::vector<std::uint8_t> &reply)>;
 
     // Results besides 0.
@@ -159,9 +161,18 @@ public:
     // Unplugged, every call fails; the meter keeps its state for the replug, but the
     // device has to be opened again.
     void setUnplugged(bool on);
-    bool unplugged() const { return m_unplugged; }
+    bool unplugged() const { return m_unplugged && !due(m_replugAtMs); }
+    // Unplugged now and plugged back in by itself once `ms` have passed on the clock.
+    void unplugFor(int ms);
     // Stalled, the meter takes commands but does nothing with them, and reads time out.
-    void setStalled(bool on) { m_stalled = on; }
+    void setStalled(bool on)
+    {
+        m_stalled = on;
+        m_stalledUntilMs = -1;
+    }
+    // Stalled now, and answering again by itself once `ms` have passed on the clock.
+    void stallFor(int ms);
+    bool stalled() const { return m_stalled || (m_stalledUntilMs >= 0 && !due(m_stalledUntilMs)); }
     // Each write and each read that reaches the meter blocks this long.
     void setLatencyPerReport(int ms) { m_latencyMs = ms < 0 ? 0 : ms; }
     void setReplyHook(ReplyHook hook) { m_replyHook = std::move(hook); }
@@ -187,6 +198,7 @@ private:
 
     // Call plumbing: what every call goes through before and after its own work.
     int begin(Call call, const std::uint8_t *bytes, int length);
+    bool due(qint64 atMs) const { return atMs >= 0 && m_clock.tickMs() >= atMs; }
     int end(Call call, std::vector<std::uint8_t> bytes, int result);
 
     // Time: measurements, MAX/MIN/AVG and the logger catch up with the clock.
@@ -228,11 +240,14 @@ private:
     int m_openHandles = 0;
     bool m_unplugged = false;
     bool m_stalled = false;
+    qint64 m_stalledUntilMs = -1; // a stall that ends by itself; -1: none
+    qint64 m_replugAtMs = -1;     // an unplug that ends by itself; -1: none
     int m_readTimeoutMs = 100;
     int m_writeTimeoutMs = 100;
     int m_latencyMs = 0;
     qint64 m_callStartMs = 0;
     std::optional<Reply> m_pending;
+    bool m_pendingCut = false; // the reply hook shortened it
     char m_awaitingData = 0; // 't' or 's' after its command report
     std::array<int, std::size_t(Call::ReadSerial) + 1> m_failNext{};
     FaultHook m_faultHook;

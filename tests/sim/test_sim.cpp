@@ -557,6 +557,65 @@ private slots:
         QVERIFY(sim.log().empty());
     }
 
+    // Faults that take time: a reply cut short, a stall and an unplug that each end by
+    // themselves once their time has passed on the clock.
+    void timedFaults()
+    {
+        Rig rig;
+        SimulatedMeter &sim = rig.sim;
+        std::uint8_t buf[64];
+        std::memset(buf, 0xAA, sizeof buf);
+
+        // Cut short: the bytes that came are there, the read waits out its time-out and fails.
+        sim.setReplyHook([](char c, Bytes &r) {
+            if (c == 'K')
+                r.resize(20);
+        });
+        const std::uint8_t k[7] = {0x02, 'K', 0, 0, 0, 0, 0x03};
+        QCOMPARE(sim.writeCommand(7, k), 0);
+        qint64 t0 = rig.clock.tickMs();
+        QCOMPARE(sim.readReply(32, buf), SimulatedMeter::kTimedOut);
+        QCOMPARE(rig.clock.tickMs() - t0, qint64(100));
+        QCOMPARE(int(buf[0]), 0x02);
+        QCOMPARE(char(buf[4]), '4');
+        QCOMPARE(int(buf[19]), int(' '));
+        QCOMPARE(int(buf[20]), 0xAA); // never came
+        QVERIFY(!sim.hasPendingReply());
+        // A reply shorter than asked but as the meter made it still fills up with zeros.
+        QCOMPARE(sim.writeCommand(7, k), 0);
+        QCOMPARE(sim.readReply(16, buf), 0);
+        sim.setReplyHook({});
+        QCOMPARE(int(rig.exchange('K', 32).size()), 32);
+
+        // A stall of 5 s: commands go nowhere until it is over.
+        sim.stallFor(5000);
+        QVERIFY(sim.stalled());
+        QVERIFY(rig.exchange('C', 32).empty());
+        QVERIFY(!sim.fahrenheit());
+        rig.clock.advance(4800);
+        QVERIFY(rig.exchange('K', 32).empty());
+        rig.clock.advance(200);
+        QVERIFY(!sim.stalled());
+        QVERIFY(okAt(rig.exchange('C', 32), 2));
+        QVERIFY(sim.fahrenheit());
+
+        // Unplugged for 2 s: the replug comes by itself; the device is to be opened again.
+        sim.unplugFor(2000);
+        QVERIFY(sim.unplugged());
+        QCOMPARE(sim.openDevice(kMeterVendorId, kMeterProductId), SimulatedMeter::kNoDevice);
+        rig.clock.advance(2000);
+        QVERIFY(!sim.unplugged());
+        QCOMPARE(sim.writeCommand(7, k), SimulatedMeter::kNotOpen);
+        QCOMPARE(sim.openDevice(kMeterVendorId, kMeterProductId), 0);
+        QCOMPARE(int(rig.exchange('K', 32).size()), 32);
+        // Unplugging by hand ends a timed unplug: the meter stays away.
+        sim.unplugFor(100);
+        sim.setUnplugged(true);
+        rig.clock.advance(200);
+        QVERIFY(sim.unplugged());
+        QVERIFY(sim.openDevice(kMeterVendorId, kMeterProductId) != 0);
+    }
+
     // A --simulate run's cable: each SIGUSR1 unplugs or plugs in; handles go with the plug.
     void unplugSwitch()
     {
