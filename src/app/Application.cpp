@@ -19,10 +19,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QTranslator>
 #include <cstdio>
 
 namespace qx {
@@ -94,12 +92,6 @@ int runApplication(int argc, char **argv)
     QCoreApplication::setApplicationName("QX736");
     QCoreApplication::setApplicationVersion(QX736_VERSION);
 
-    // The program speaks French: Qt's own buttons and dialogs (Oui, Non, Annuler, the file
-    // dialogs) follow, whatever the system's language.
-    QTranslator qtFrench;
-    if (qtFrench.load(QLocale(QLocale::French), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtFrench);
-
     const CommandLine options = CommandLine::parse(QCoreApplication::arguments());
     if (!options.ok) {
         if (!options.error.isEmpty())
@@ -134,6 +126,7 @@ int runApplication(int argc, char **argv)
     UserSettingsStore settings;
     MainOptions mainOptions;
     mainOptions.service = options.service;
+    mainOptions.language = options.language;
     Program program({*device, clock, dialogs, settings, userDocumentsFolder(), QString(), mainOptions, nullptr, QString()});
     TfrmMain &frmMain = program.mainWindow();
     frmMain.setSplash(splash.get());

@@ -1,5 +1,8 @@
 #pragma once
+#include "ui/Language.h"
+
 #include <QStringList>
+#include <optional>
 
 namespace qx {
 
@@ -7,6 +10,8 @@ struct CommandLine {
     bool simulate = false; // the built-in simulated meter instead of USB
     bool trace = false;    // every device call with its bytes on standard error
     bool service = false;  // show the meter setup menu item
+    // The interface language for this run, over the one kept in the settings.
+    std::optional<Language> language;
     bool ok = true;
     QString error;
 
