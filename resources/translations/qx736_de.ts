@@ -157,6 +157,10 @@
         <source>Can not fine the file %1 to initialize the graph ,it will use default setting. You can click Graph Option button , then make some change and save.</source>
         <translation>Die Datei %1 zum Einrichten der Grafik wurde nicht gefunden, es werden die Standardeinstellungen verwendet. Mit der Schaltfläche „Grafikoptionen“ können Sie Änderungen vornehmen und speichern.</translation>
     </message>
+    <message>
+        <source>Temps</source>
+        <translation>Zeit</translation>
+    </message>
 </context>
 <context>
     <name>CollectionFile</name>

@@ -157,6 +157,10 @@
         <source>Can not fine the file %1 to initialize the graph ,it will use default setting. You can click Graph Option button , then make some change and save.</source>
         <translation>Can not fine the file %1 to initialize the graph ,it will use default setting. You can click Graph Option button , then make some change and save.</translation>
     </message>
+    <message>
+        <source>Temps</source>
+        <translation>Time</translation>
+    </message>
 </context>
 <context>
     <name>CollectionFile</name>

@@ -27,3 +27,7 @@ qt_add_translations(qx_app
   SOURCES ${QX_TRANSLATED_SOURCES}
   RESOURCE_PREFIX /i18n
   LUPDATE_OPTIONS -no-obsolete -locations none)
+add_test(NAME translations_complete
+  COMMAND ${CMAKE_COMMAND} -DLUPDATE=$<TARGET_FILE:Qt6::lupdate> -DSOURCES=${PROJECT_SOURCE_DIR}/src
+          -DWORK=${PROJECT_BINARY_DIR}/translations-check "-DTS_FILES=${QX_TS_FILES}"
+          -P ${PROJECT_SOURCE_DIR}/cmake/CheckTranslations.cmake)

@@ -42,7 +42,7 @@ void applyChartDefaults(ChartModel &chart, int seriesCount, double maxY, double 
     }
     chart.setDateTimeMode(1);
     chart.setDoubleX(true);
-    chart.setXAxisLabel(QStringLiteral("Temps"));
+    chart.setXAxisLabel(QString::fromUtf8(kDefaultXAxisLabel));
     chart.options().zoomMode = 3;
     chart.options().scrollingZoom = true;
     chart.setColors(0x008000, 0x000000, 0xC0C0C0, 0x000000);

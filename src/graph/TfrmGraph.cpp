@@ -158,6 +158,10 @@ void TfrmGraph::retranslate()
     for (int c = 0; c < int(std::size(kGridColumns)); ++c)
         m_grid->horizontalHeaderItem(c)->setText(text::translated(kGridColumns[c].heading));
     applyCaption();
+    if (!m_defaultAxisTitle.isEmpty()) {
+        translateDefaultAxisTitle();
+        m_chart->redraw();
+    }
 }
 
 TfrmGraph::~TfrmGraph() = default;
@@ -422,8 +426,19 @@ bool TfrmGraph::initChart(int seriesCount, double maxY, double minY, double maxX
         m_context.dialogs.message(this, prep.error);
         return false;
     }
+    translateDefaultAxisTitle();
     m_chart->reinitialize();
     return true;
+}
+
+void TfrmGraph::translateDefaultAxisTitle()
+{
+    ChartModel &m = model();
+    const QString label = m.xAxisLabel();
+    if (label != QString::fromUtf8(kDefaultXAxisLabel) && label != m_defaultAxisTitle)
+        return; // the user's own title
+    m_defaultAxisTitle = QCoreApplication::translate("ChartSetup", kDefaultXAxisLabel);
+    m.setXAxisLabel(m_defaultAxisTitle);
 }
 
 void TfrmGraph::followSplitState()

@@ -133,6 +133,7 @@ protected:
 private:
     void retranslate();
     void applyCaption();
+    void translateDefaultAxisTitle();
     void buildLayout();
     void buildToolBar(QWidget *host);
     void buildGraphStatistic(QWidget *host);
@@ -156,6 +157,7 @@ private:
     TranslatedTexts m_texts{"TfrmGraph"};
     const char *m_captionSource = nullptr;
     QString m_captionSuffix;
+    QString m_defaultAxisTitle; // the X-axis title as last translated; empty until a chart is prepared
     GraphWindowOwner *m_owner = nullptr;
     ChartControl *m_chart = nullptr;
     QSplitter *m_sideSplitter = nullptr;
