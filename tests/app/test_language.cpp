@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -87,7 +88,16 @@ private slots:
         QVERIFY(realTime);
         QWidget *panel = h.main->panel();
         QVERIFY(panel);
-        const QByteArray loggerChart = logger->model().storeState();
+        const auto loggerContent = [logger] {
+            QStringList cells{logger->dataNoField()->text(), logger->startTimeField()->text()};
+            for (int r = 0; r < logger->dataSetGrid()->rowCount(); ++r)
+                for (int c = 0; c < logger->dataSetGrid()->columnCount(); ++c)
+                    if (QTableWidgetItem *item = logger->dataSetGrid()->item(r, c))
+                        cells << item->text();
+            return cells;
+        };
+        const QStringList loggerBefore = loggerContent();
+        QVERIFY(loggerBefore.size() > 11);
 
         // Away from French first, so that the French row switches back too.
         languageItem(h, item == "LanguageFrench1" ? "LanguageGerman1" : "LanguageFrench1")->trigger();
@@ -112,10 +122,10 @@ private slots:
         QCOMPARE(shown, expected);
 
         // The same windows, nothing lost: the graph window keeps its own caption, the data
-        // logger window its chart.
+        // logger window its data sets and the one it shows.
         QVERIFY(singleGraph(h));
         QCOMPARE(childFrame(singleGraph(h))->windowTitle(), "essai.ghf");
-        QCOMPARE(logger->model().storeState(), loggerChart);
+        QCOMPARE(loggerContent(), loggerBefore);
         QCOMPARE(h.main->mdiArea()->subWindowList().size(), 4);
     }
 
