@@ -35,7 +35,7 @@ public:
 struct MainOptions {
     bool service = false; // keep the setup menu item visible
     // The interface language for this run (the command line's); none: the one in the settings.
-    std::optional<Language> language;
+    std::optional<Language> language = std::nullopt;
 };
 
 // What the main window works with; the program owns all of it.
