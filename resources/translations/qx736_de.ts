@@ -478,6 +478,21 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
     </message>
 </context>
 <context>
+    <name>TableModel</name>
+    <message>
+        <source>No</source>
+        <translation>Nr.</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+</context>
+<context>
     <name>TableToGraph</name>
     <message>
         <source>Pas de données graphiques !</source>

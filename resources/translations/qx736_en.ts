@@ -478,6 +478,21 @@ Do you want to save the real-time graph?</translation>
     </message>
 </context>
 <context>
+    <name>TableModel</name>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Time</translation>
+    </message>
+</context>
+<context>
     <name>TableToGraph</name>
     <message>
         <source>Pas de données graphiques !</source>
