@@ -17,10 +17,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
-#include <QLibraryInfo>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QTranslator>
 #include <cstdio>
 
 namespace qx {
@@ -100,12 +98,6 @@ int runApplication(int argc, char **argv)
     // The desktop menu entry qx736.desktop and its icon belong to this program.
     QGuiApplication::setDesktopFileName(QStringLiteral("qx736"));
 
-    // The program speaks French: Qt's own buttons and dialogs (Oui, Non, Annuler, the file
-    // dialogs) follow, whatever the system's language.
-    QTranslator qtFrench;
-    if (qtFrench.load(QLocale(QLocale::French), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtFrench);
-
     const CommandLine options = CommandLine::parse(QCoreApplication::arguments());
     if (!options.ok) {
         if (!options.error.isEmpty())
@@ -129,6 +121,7 @@ int runApplication(int argc, char **argv)
     UserSettingsStore settings;
     MainOptions mainOptions;
     mainOptions.service = options.service;
+    mainOptions.language = options.language;
     Program program({*device, clock, dialogs, settings, userDocumentsFolder(), QString(), mainOptions, nullptr, QString()});
     TfrmMain &frmMain = program.mainWindow();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/qx736.png"))); // the resources are in now

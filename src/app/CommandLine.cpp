@@ -2,10 +2,35 @@
 
 namespace qx {
 
+namespace {
+
+// "--language de" or "--language=de"; anything but fr, en or de is refused.
+void parseLanguage(CommandLine &c, const QStringList &arguments, qsizetype &i)
+{
+    const QString &a = arguments[i];
+    QString value;
+    if (a.startsWith(QStringLiteral("--language=")))
+        value = a.mid(int(sizeof "--language=") - 1);
+    else if (i + 1 < arguments.size())
+        value = arguments[++i];
+    else {
+        c.ok = false;
+        c.error = QStringLiteral("--language needs a value: fr, en or de");
+        return;
+    }
+    c.language = languageFromCode(value);
+    if (!c.language) {
+        c.ok = false;
+        c.error = QStringLiteral("unknown language '%1' (use fr, en or de)").arg(value);
+    }
+}
+
+} // namespace
+
 CommandLine CommandLine::parse(const QStringList &arguments)
 {
     CommandLine c;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
+    for (qsizetype i = 1; i < arguments.size() && c.error.isEmpty(); ++i) {
         const QString &a = arguments[i];
         if (a == "--simulate")
             c.simulate = true;
@@ -15,6 +40,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             c.service = true;
         else if (a == "--quit-after-start")
             c.quitAfterStart = true;
+        else if (a == "--language" || a.startsWith("--language="))
+            parseLanguage(c, arguments, i);
         else if (a.startsWith('-') && a != "--help" && a != "-h") {
             // Qt's own options (-platform, -style …) are taken by QApplication first.
             c.ok = false;
@@ -28,10 +55,12 @@ CommandLine CommandLine::parse(const QStringList &arguments)
 
 QString CommandLine::usage()
 {
-    return QStringLiteral("Usage: qx736 [--simulate] [--trace] [--service]\n"
+    return QStringLiteral("Usage: qx736 [--simulate] [--trace] [--service] [--language fr|en|de]\n"
                           "  --simulate  run against the built-in simulated meter\n"
                           "  --trace     print every exchange with the meter in hex on standard error\n"
-                          "  --service   show the meter setup menu item\n");
+                          "  --service   show the meter setup menu item\n"
+                          "  --language  the interface language for this run: fr (French), en (English)\n"
+                          "              or de (German); without it, the one last chosen\n");
 }
 
 } // namespace qx

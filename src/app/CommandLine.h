@@ -1,5 +1,8 @@
 #pragma once
+#include "ui/Language.h"
+
 #include <QStringList>
+#include <optional>
 
 namespace qx {
 
@@ -10,6 +13,8 @@ struct CommandLine {
     // Not in the usage text: quit once the main window is up, after naming the chart
     // template and help page found (lets a test start an installed program).
     bool quitAfterStart = false;
+    // The interface language for this run, over the one kept in the settings.
+    std::optional<Language> language;
     bool ok = true;
     QString error;
 

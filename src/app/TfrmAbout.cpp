@@ -1,6 +1,7 @@
 #include "TfrmAbout.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -11,14 +12,14 @@ namespace qx {
 TfrmAbout::TfrmAbout(QWidget *parent) : QDialog(parent)
 {
     setObjectName("frmAbout");
-    setWindowTitle("A propos");
+    m_texts.bind(this, "windowTitle", QT_TRANSLATE_NOOP("TfrmAbout", "A propos"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint
                    | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 24, 32, 20);
     layout->setSpacing(14);
 
-    auto *title = new QLabel("Logiciel thermomètre 4 voies", this);
+    auto *title = m_texts.bind(new QLabel(this), "text", QT_TRANSLATE_NOOP("TfrmAbout", "Logiciel thermomètre 4 voies"));
     title->setObjectName("lblTitle");
     QFont f = title->font();
     f.setBold(true);
@@ -48,6 +49,13 @@ TfrmAbout::TfrmAbout(QWidget *parent) : QDialog(parent)
 }
 
 QString TfrmAbout::versionText() { return QStringLiteral("Version: ") + QStringLiteral(QX736_VERSION); }
+
+void TfrmAbout::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        m_texts.retranslate();
+    QDialog::changeEvent(event);
+}
 
 void TfrmAbout::showAsSplash()
 {

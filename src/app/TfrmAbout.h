@@ -1,4 +1,6 @@
 #pragma once
+#include "ui/TranslatedTexts.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -13,7 +15,11 @@ public:
     void showAsSplash();
     static QString versionText();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    TranslatedTexts m_texts{"TfrmAbout"};
     QPushButton *m_ok;
 };
 

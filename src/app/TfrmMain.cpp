@@ -8,6 +8,8 @@
 #include "ui/Pictures.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
@@ -29,18 +31,39 @@ namespace {
 constexpr int kToolBarHeight = 36;
 constexpr int kGraphWidth = 1200;
 
-// The frame's own texts.
+// The frame's own texts, in French; translated at use.
 namespace text {
+const char *const context = "TfrmMain";
 const char *const caption = "QX736";
-const char *const menuFile = "&Fichier";
-const char *const menuRealTime = "Temps réel";
-const char *const menuDataLogger = "&Enregistrement de données";
-const char *const menuView = "&Affichage";
-const char *const menuWindow = "&Fenêtre";
-const char *const menuHelp = "&Aide";
-const char *const connectionOff = "Connexion Off";
-const char *const connectionOn = "Connexion On";
-const char *const noConnection = "Pas de connexionn";
+struct MenuText {
+    const char *name;
+    const char *title;
+};
+const MenuText menus[] = {
+    {"File1", QT_TRANSLATE_NOOP("TfrmMain", "&Fichier")},
+    {"RealTime1", QT_TRANSLATE_NOOP("TfrmMain", "Temps réel")},
+    {"DataLogger1", QT_TRANSLATE_NOOP("TfrmMain", "&Enregistrement de données")},
+    {"View1", QT_TRANSLATE_NOOP("TfrmMain", "&Affichage")},
+    {"Window1", QT_TRANSLATE_NOOP("TfrmMain", "&Fenêtre")},
+    {"Help1", QT_TRANSLATE_NOOP("TfrmMain", "&Aide")},
+};
+enum Menu { File, RealTime, DataLogger, View, Window, Help };
+const char *const menuLanguage = QT_TRANSLATE_NOOP("TfrmMain", "Langue");
+const char *const connectionOff = QT_TRANSLATE_NOOP("TfrmMain", "Connexion Off");
+const char *const connectionOn = QT_TRANSLATE_NOOP("TfrmMain", "Connexion On");
+const char *const noConnection = QT_TRANSLATE_NOOP("TfrmMain", "Pas de connexionn");
+// Each language's item reads in its own language, whatever the current one.
+struct LanguageItem {
+    Language language;
+    const char *name;
+    const char *text;
+};
+const LanguageItem languageItems[] = {
+    {Language::French, "LanguageFrench1", "Français"},
+    {Language::English, "LanguageEnglish1", "English"},
+    {Language::German, "LanguageGerman1", "Deutsch"},
+};
+QString translated(const char *source) { return QCoreApplication::translate(context, source); }
 } // namespace text
 
 } // namespace
@@ -67,12 +90,16 @@ TfrmMain::TfrmMain(const MainWindowSetup &setup, QWidget *parent)
 
     m_settings = m_settingsStore.load();
     m_session.setRealTimeRate(m_settings.realTimeRate);
+    // Before any window is made, so each is made in the language already.
+    m_language.apply(m_options.language.value_or(m_settings.language));
     m_glyphs.load(kGlyphCount, pictureRatio());
 
+    m_connectionText = text::connectionOff;
     connectCommands();
     buildMenus();
     buildToolBar();
     buildStatusBar();
+    retranslate();
 
     connect(&m_session, &MeterSession::connectionChanged, this, &TfrmMain::onConnectionChanged);
 }
@@ -102,14 +129,14 @@ void TfrmMain::buildMenus()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName("MainMenu1");
-    auto menu = [bar](const char *name, const char *title) {
-        QMenu *m = bar->addMenu(QString::fromUtf8(title));
-        m->setObjectName(name);
-        m->menuAction()->setObjectName(QString(name) + "Item");
-        return m;
-    };
+    for (const text::MenuText &t : text::menus) {
+        QMenu *m = bar->addMenu(QString());
+        m->setObjectName(t.name);
+        m->menuAction()->setObjectName(QString(t.name) + "Item");
+        m_menus.append(m);
+    }
     const auto item = [this](Command c) { return m_commands.action(c); };
-    QMenu *file = menu("File1", text::menuFile);
+    QMenu *file = m_menus[text::File];
     file->addAction(item(Command::Open));
     file->addAction(item(Command::Save));
     file->addAction(item(Command::ExportPicture));
@@ -120,19 +147,20 @@ void TfrmMain::buildMenus()
     file->addSeparator();
     file->addAction(item(Command::Exit));
 
-    QMenu *realTime = menu("RealTime1", text::menuRealTime);
+    QMenu *realTime = m_menus[text::RealTime];
     realTime->addAction(item(Command::Run));
     realTime->addAction(item(Command::Stop));
 
-    QMenu *logger = menu("DataLogger1", text::menuDataLogger);
+    QMenu *logger = m_menus[text::DataLogger];
     logger->addAction(item(Command::LoadData));
     logger->addAction(item(Command::Setup));
 
-    QMenu *view = menu("View1", text::menuView);
+    QMenu *view = m_menus[text::View];
     view->addAction(item(Command::ControlPanel));
     view->addAction(item(Command::RealTimeGraph));
+    buildLanguageMenu(view);
 
-    m_windowMenu = menu("Window1", text::menuWindow);
+    m_windowMenu = m_menus[text::Window];
     connect(m_windowMenu, &QMenu::aboutToShow, this, [this, item] {
         // The fixed items, then one checkable entry per child window.
         m_windowMenu->clear();
@@ -151,10 +179,57 @@ void TfrmMain::buildMenus()
     m_windowMenu->addAction(item(Command::Tile));
     m_windowMenu->addAction(item(Command::Cascade));
 
-    QMenu *help = menu("Help1", text::menuHelp);
+    QMenu *help = m_menus[text::Help];
     help->addAction(item(Command::Contents));
     help->addSeparator();
     help->addAction(item(Command::About));
+}
+
+void TfrmMain::buildLanguageMenu(QMenu *view)
+{
+    m_languageMenu = view->addMenu(QString());
+    m_languageMenu->setObjectName("Language1");
+    m_languageMenu->menuAction()->setObjectName("Language1Item");
+    auto *group = new QActionGroup(m_languageMenu);
+    group->setExclusive(true);
+    for (const text::LanguageItem &l : text::languageItems) {
+        QAction *a = m_languageMenu->addAction(QString::fromUtf8(l.text));
+        a->setObjectName(l.name);
+        a->setCheckable(true);
+        a->setChecked(l.language == language());
+        group->addAction(a);
+        const Language chosen = l.language;
+        connect(a, &QAction::triggered, this, [this, chosen] { setLanguage(chosen); });
+        m_languageItems.append(a);
+    }
+}
+
+void TfrmMain::setLanguage(Language language)
+{
+    if (language != this->language())
+        m_language.apply(language);
+    for (qsizetype i = 0; i < m_languageItems.size(); ++i)
+        m_languageItems[i]->setChecked(text::languageItems[i].language == language);
+    m_settings.language = language;
+    storeSettings();
+}
+
+void TfrmMain::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QMainWindow::changeEvent(event);
+}
+
+void TfrmMain::retranslate()
+{
+    if (!m_status[1])
+        return; // still being built: the constructor sets the texts at its end
+    for (qsizetype i = 0; i < m_menus.size(); ++i)
+        m_menus[i]->setTitle(text::translated(text::menus[i].title));
+    m_languageMenu->setTitle(text::translated(text::menuLanguage));
+    m_status[1]->setText(text::translated(m_connectionText));
+    m_commands.retranslate();
 }
 
 void TfrmMain::buildToolBar()
@@ -200,7 +275,6 @@ void TfrmMain::buildStatusBar()
             m_status[i]->setFixedWidth(widths[i]);
         bar->addWidget(m_status[i], i == 1 ? 1 : 0);
     }
-    m_status[1]->setText(QString::fromUtf8(text::connectionOff));
 }
 
 void TfrmMain::showStatus(const QString &text) { m_status[0]->setText(text); }
@@ -239,7 +313,8 @@ void TfrmMain::firstShow()
         m_mdi->setActiveSubWindow(sub);
         realTimeGraph()->setFocus();
     }
-    m_status[1]->setText(QString::fromUtf8(text::connectionOff));
+    m_connectionText = text::connectionOff;
+    m_status[1]->setText(text::translated(m_connectionText));
     m_session.mainTimer().start();
     if (m_splash) {
         m_splash->close();
@@ -291,7 +366,8 @@ void TfrmMain::showAbout()
 void TfrmMain::onConnectionChanged(bool connected)
 {
     m_status[0]->clear();
-    m_status[1]->setText(QString::fromUtf8(connected ? text::connectionOn : text::noConnection));
+    m_connectionText = connected ? text::connectionOn : text::noConnection;
+    m_status[1]->setText(text::translated(m_connectionText));
 }
 
 void TfrmMain::onSubWindowActivated(QMdiSubWindow *window)
@@ -327,10 +403,15 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     }
     m_session.mainTimer().stop();
     m_mdi->closeAllSubWindows();
-    m_settings.realTimeRate = m_session.realTimeRate();
-    m_settingsStore.save(m_settings);
+    storeSettings();
     m_glyphs.large.clear();
     event->accept();
+}
+
+void TfrmMain::storeSettings()
+{
+    m_settings.realTimeRate = m_session.realTimeRate();
+    m_settingsStore.save(m_settings);
 }
 
 } // namespace qx

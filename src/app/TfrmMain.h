@@ -1,12 +1,14 @@
 #pragma once
 // The program's frame window: menus and tool bar built from the commands, the status bar,
 // the settings, the glyph bitmaps of the front panel, and the child windows in its MDI area.
+#include "LanguageSwitch.h"
 #include "ui/Settings.h"
 #include "ui/WindowContext.h"
 #include "ui/WindowHost.h"
 
 #include <QMainWindow>
 #include <QPointer>
+#include <optional>
 
 class QLabel;
 class QMdiArea;
@@ -32,6 +34,8 @@ public:
 
 struct MainOptions {
     bool service = false; // keep the setup menu item visible
+    // The interface language for this run (the command line's); none: the one in the settings.
+    std::optional<Language> language = std::nullopt;
 };
 
 // What the main window works with; the program owns all of it.
@@ -79,6 +83,11 @@ public:
 
     QString statusText(int panel) const;
 
+    // The language dispatcher: switches the whole program to `language` at once, keeps the
+    // choice in the settings and checks its item in the "Langue" menu.
+    void setLanguage(Language language);
+    Language language() const { return m_language.language(); }
+
 signals:
     // The start-up steps of the first show are done.
     void firstShown();
@@ -86,8 +95,12 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void retranslate();
+    void buildLanguageMenu(QMenu *view);
+    void storeSettings();
     void connectCommands();
     void buildMenus();
     void buildToolBar();
@@ -118,6 +131,11 @@ private:
     QMdiArea *m_mdi = nullptr;
     QLabel *m_status[2] = {nullptr, nullptr};
     QMenu *m_windowMenu = nullptr;
+    QList<QMenu *> m_menus;             // in the order of text::menus
+    QList<QAction *> m_languageItems;   // in the order of kLanguages
+    QMenu *m_languageMenu = nullptr;
+    const char *m_connectionText = nullptr; // the connection panel's text, untranslated
+    LanguageSwitch m_language;
     SingleWindow m_panel;
     SingleWindow m_realTimeGraph;
     SingleWindow m_setup;

@@ -1,5 +1,6 @@
 #include "FileTypes.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -25,9 +26,11 @@ bool decimalSeparatorIsComma() { return QLocale().decimalPoint() == QLatin1Strin
 QString graphFileTypes(bool commaDecimal)
 {
     if (commaDecimal)
-        return QStringLiteral("Graph file(*.ghf,only for QX736)|*.GHF|TXT file(*.txt,data seperated by tab)|*.TXT");
-    return QStringLiteral("Graph file(*.ghf,only for QX736)|*.GHF|TXT file(*.txt,data seperated by tab)|*.TXT|"
-                          "EXCEL file format(*.CSV,seperated by comma)|*.CSV");
+        return QCoreApplication::translate(
+            "FileTypes", "Graph file(*.ghf,only for QX736)|*.GHF|TXT file(*.txt,data seperated by tab)|*.TXT");
+    return QCoreApplication::translate("FileTypes",
+                                       "Graph file(*.ghf,only for QX736)|*.GHF|TXT file(*.txt,data seperated by tab)|*.TXT|"
+                                       "EXCEL file format(*.CSV,seperated by comma)|*.CSV");
 }
 
 QString graphFileTypes() { return graphFileTypes(decimalSeparatorIsComma()); }
@@ -35,9 +38,9 @@ QString graphFileTypes() { return graphFileTypes(decimalSeparatorIsComma()); }
 QString tableFileTypes(bool commaDecimal)
 {
     if (commaDecimal)
-        return QStringLiteral(" TXT file(*.txt,data seperated by tab) |*.TXT");
-    return QStringLiteral("TXT file(*.txt,data seperated by tab)|*.TXT                             "
-                          "|EXCEL file format(*.CSV,seperated by comma) |*.CSV");
+        return QCoreApplication::translate("FileTypes", " TXT file(*.txt,data seperated by tab) |*.TXT");
+    return QCoreApplication::translate("FileTypes", "TXT file(*.txt,data seperated by tab)|*.TXT                             "
+                                                    "|EXCEL file format(*.CSV,seperated by comma) |*.CSV");
 }
 
 QString tableFileTypes() { return tableFileTypes(decimalSeparatorIsComma()); }
@@ -113,8 +116,8 @@ QChar textOpenSeparator(const QString &fileName)
 
 QString pictureFileTypes()
 {
-    return QStringLiteral("Image PNG|*.png|Image PNG, double résolution pour l'impression|*.png|"
-                          "Image vectorielle SVG|*.svg|Document PDF|*.pdf");
+    return QCoreApplication::translate("FileTypes", "Image PNG|*.png|Image PNG, double résolution pour l'impression|*.png|"
+                                                    "Image vectorielle SVG|*.svg|Document PDF|*.pdf");
 }
 
 PictureFile pictureFile(const QString &fileName, int chosenType)

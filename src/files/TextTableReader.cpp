@@ -5,6 +5,7 @@
 #include "TextLines.h"
 #include "logger/TableModel.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -152,7 +153,7 @@ TextTableOpen::~TextTableOpen() { end(); }
 bool TextTableOpen::open()
 {
     if (textOpenSeparator(m_path).isNull()) {
-        m_error = filesText::cannotOpen(m_path, QStringLiteral("Type de fichier inconnu."));
+        m_error = filesText::cannotOpen(m_path, QCoreApplication::translate("FileTexts", "Type de fichier inconnu."));
         return false;
     }
     // A folder, a device or a pipe is no table: it may never end or block the reading.

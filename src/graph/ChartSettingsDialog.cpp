@@ -4,6 +4,7 @@
 #include "graph/BgrColor.h"
 #include "meter/DayCount.h"
 
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
@@ -34,11 +35,11 @@ QComboBox *scaleModeBox(const QString &name, int mode)
 {
     auto *box = new QComboBox;
     box->setObjectName(name);
-    box->addItem(QStringLiteral("Automatique"), int(kScaleAutomatic));
-    box->addItem(QStringLiteral("Manuelle"), int(kScaleManual));
+    box->addItem(QCoreApplication::translate("ChartSettingsDialog", "Automatique"), int(kScaleAutomatic));
+    box->addItem(QCoreApplication::translate("ChartSettingsDialog", "Manuelle"), int(kScaleManual));
     int index = box->findData(mode);
     if (index < 0) { // a mode this dialog does not name is kept as it is
-        box->addItem(QStringLiteral("Mode %1").arg(mode), mode);
+        box->addItem(QCoreApplication::translate("ChartSettingsDialog", "Mode %1").arg(mode), mode);
         index = box->count() - 1;
     }
     box->setCurrentIndex(index);
@@ -61,7 +62,7 @@ ChartSettingsDialog::ChartSettingsDialog(const ChartModel &model, Dialogs &dialo
     : QDialog(parent), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("ChartSettingsDialog"));
-    setWindowTitle(QStringLiteral("Paramètres du graphique"));
+    setWindowTitle(QCoreApplication::translate("ChartSettingsDialog", "Paramètres du graphique"));
     setModal(true);
 
     const ChartOptions &o = model.options();
@@ -89,7 +90,7 @@ ChartSettingsDialog::ChartSettingsDialog(const ChartModel &model, Dialogs &dialo
         buildAxis(model);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annuler"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QCoreApplication::translate("ChartSettingsDialog", "Annuler"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -99,7 +100,7 @@ ChartSettingsDialog::ChartSettingsDialog(const ChartModel &model, Dialogs &dialo
     } else {
         delete m_tabs;
         m_tabs = nullptr;
-        layout->addWidget(new QLabel(QStringLiteral("Aucun réglage disponible.")));
+        layout->addWidget(new QLabel(QCoreApplication::translate("ChartSettingsDialog", "Aucun réglage disponible.")));
     }
     layout->addWidget(buttons);
 }
@@ -116,16 +117,16 @@ void ChartSettingsDialog::buildTitles(const ChartModel &m)
     m_mainTitle = {m.mainTitle(), lineEdit(QStringLiteral("edtMainTitle"), m.mainTitle())};
     m_subTitle = {m.subTitle(), lineEdit(QStringLiteral("edtSubTitle"), m.subTitle())};
     m_xLabel = {m.xAxisLabel(), lineEdit(QStringLiteral("edtXAxisLabel"), m.xAxisLabel())};
-    form->addRow(QStringLiteral("Titre principal"), m_mainTitle.edit);
-    form->addRow(QStringLiteral("Sous-titre"), m_subTitle.edit);
-    form->addRow(QStringLiteral("Axe X"), m_xLabel.edit);
+    form->addRow(QCoreApplication::translate("ChartSettingsDialog", "Titre principal"), m_mainTitle.edit);
+    form->addRow(QCoreApplication::translate("ChartSettingsDialog", "Sous-titre"), m_subTitle.edit);
+    form->addRow(QCoreApplication::translate("ChartSettingsDialog", "Axe X"), m_xLabel.edit);
     for (int b = 0; b < m_bandCount; ++b) {
         const QString label = m.band(b).label;
         m_yLabels.push_back({label, lineEdit(QStringLiteral("edtYAxisLabel%1").arg(b), label)});
-        form->addRow(m_bandCount > 1 ? QStringLiteral("Axe Y %1").arg(b + 1) : QStringLiteral("Axe Y"),
+        form->addRow(m_bandCount > 1 ? QCoreApplication::translate("ChartSettingsDialog", "Axe Y %1").arg(b + 1) : QCoreApplication::translate("ChartSettingsDialog", "Axe Y"),
                      m_yLabels.back().edit);
     }
-    m_tabs->addTab(page, QStringLiteral("Titres"));
+    m_tabs->addTab(page, QCoreApplication::translate("ChartSettingsDialog", "Titres"));
 }
 
 void ChartSettingsDialog::buildColors()
@@ -134,14 +135,17 @@ void ChartSettingsDialog::buildColors()
     page->setObjectName(QStringLiteral("pageColors"));
     auto *form = new QFormLayout(page);
     const char *names[] = {"btnForeColor", "btnBackColor", "btnDeskColor", "btnTextColor"};
-    const char *labels[] = {"Axes et grille", "Fond du graphique", "Fond de la fenêtre", "Textes"};
+    const char *labels[] = {QT_TRANSLATE_NOOP("ChartSettingsDialog", "Axes et grille"),
+                            QT_TRANSLATE_NOOP("ChartSettingsDialog", "Fond du graphique"),
+                            QT_TRANSLATE_NOOP("ChartSettingsDialog", "Fond de la fenêtre"),
+                            QT_TRANSLATE_NOOP("ChartSettingsDialog", "Textes")};
     for (std::size_t i = 0; i < 4; ++i) {
         QPushButton *b = colorButton(QLatin1String(names[i]), m_colors[i]);
         m_colorButtons[i] = b;
         connect(b, &QPushButton::clicked, this, [this, i] { chooseColor(m_colorButtons[i], m_colors[i]); });
-        form->addRow(QString::fromUtf8(labels[i]), b);
+        form->addRow(QCoreApplication::translate("ChartSettingsDialog", labels[i]), b);
     }
-    m_tabs->addTab(page, QStringLiteral("Couleurs"));
+    m_tabs->addTab(page, QCoreApplication::translate("ChartSettingsDialog", "Couleurs"));
 }
 
 void ChartSettingsDialog::buildSeries(const ChartModel &m)
@@ -159,12 +163,12 @@ void ChartSettingsDialog::buildSeries(const ChartModel &m)
         connect(b, &QPushButton::clicked, this, [this, s] {
             chooseColor(m_seriesButtons[std::size_t(s)], m_seriesColors[std::size_t(s)]);
         });
-        grid->addWidget(new QLabel(QStringLiteral("Série %1").arg(s + 1)), s, 0);
+        grid->addWidget(new QLabel(QCoreApplication::translate("ChartSettingsDialog", "Série %1").arg(s + 1)), s, 0);
         grid->addWidget(m_seriesLabels.back().edit, s, 1);
         grid->addWidget(b, s, 2);
     }
     grid->setRowStretch(m_seriesCount, 1);
-    m_tabs->addTab(page, QStringLiteral("Séries"));
+    m_tabs->addTab(page, QCoreApplication::translate("ChartSettingsDialog", "Séries"));
 }
 
 void ChartSettingsDialog::buildFont()
@@ -174,9 +178,9 @@ void ChartSettingsDialog::buildFont()
     auto *form = new QFormLayout(page);
     m_fontLabel = new QLabel;
     m_fontLabel->setObjectName(QStringLiteral("lblFont"));
-    auto *choose = new QPushButton(QStringLiteral("Police..."));
+    auto *choose = new QPushButton(QCoreApplication::translate("ChartSettingsDialog", "Police..."));
     choose->setObjectName(QStringLiteral("btnFont"));
-    auto *reset = new QPushButton(QStringLiteral("Police par défaut"));
+    auto *reset = new QPushButton(QCoreApplication::translate("ChartSettingsDialog", "Police par défaut"));
     reset->setObjectName(QStringLiteral("btnDefaultFont"));
     connect(choose, &QPushButton::clicked, this, [this] {
         QFont initial;
@@ -186,10 +190,10 @@ void ChartSettingsDialog::buildFont()
             setFontDescription(f->toString());
     });
     connect(reset, &QPushButton::clicked, this, [this] { setFontDescription({}); });
-    form->addRow(QStringLiteral("Textes du graphique"), m_fontLabel);
+    form->addRow(QCoreApplication::translate("ChartSettingsDialog", "Textes du graphique"), m_fontLabel);
     form->addRow(choose, reset);
     setFontDescription(m_font);
-    m_tabs->addTab(page, QStringLiteral("Police"));
+    m_tabs->addTab(page, QCoreApplication::translate("ChartSettingsDialog", "Police"));
 }
 
 void ChartSettingsDialog::buildAxis(const ChartModel &m)
@@ -197,10 +201,10 @@ void ChartSettingsDialog::buildAxis(const ChartModel &m)
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("pageAxis"));
     auto *grid = new QGridLayout(page);
-    grid->addWidget(new QLabel(QStringLiteral("Échelle")), 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Minimum")), 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Maximum")), 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Part")), 0, 4);
+    grid->addWidget(new QLabel(QCoreApplication::translate("ChartSettingsDialog", "Échelle")), 0, 1);
+    grid->addWidget(new QLabel(QCoreApplication::translate("ChartSettingsDialog", "Minimum")), 0, 2);
+    grid->addWidget(new QLabel(QCoreApplication::translate("ChartSettingsDialog", "Maximum")), 0, 3);
+    grid->addWidget(new QLabel(QCoreApplication::translate("ChartSettingsDialog", "Part")), 0, 4);
 
     m_initialModeX = m.scaleModeX();
     m_modeX = scaleModeBox(QStringLiteral("cmbScaleModeX"), m_initialModeX);
@@ -235,7 +239,7 @@ void ChartSettingsDialog::buildAxis(const ChartModel &m)
         m_bands.push_back(f);
     }
     grid->setRowStretch(m_bandCount + 2, 1);
-    m_tabs->addTab(page, QStringLiteral("Axes"));
+    m_tabs->addTab(page, QCoreApplication::translate("ChartSettingsDialog", "Axes"));
 }
 
 // --- fields ------------------------------------------------------------------------------
@@ -314,7 +318,7 @@ void ChartSettingsDialog::setFontDescription(const QString &font)
     if (!m_fontLabel)
         return;
     if (font.isEmpty()) {
-        m_fontLabel->setText(QStringLiteral("Police par défaut"));
+        m_fontLabel->setText(QCoreApplication::translate("ChartSettingsDialog", "Police par défaut"));
         m_fontLabel->setFont(QFont());
     } else {
         QFont f;

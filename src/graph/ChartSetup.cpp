@@ -2,6 +2,7 @@
 
 #include "ChartFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -14,9 +15,10 @@ QString chartTemplatePath(const QString &programFolder)
 
 QString missingTemplateMessage(const QString &templatePath)
 {
-    return "Can not fine the file " + QDir::toNativeSeparators(templatePath)
-           + " to initialize the graph ,it will use default setting. You can click Graph Option button , then make "
-             "some change and save.";
+    return QCoreApplication::translate("ChartSetup", "Can not fine the file %1 to initialize the graph ,it will use "
+                                                     "default setting. You can click Graph Option button , then make "
+                                                     "some change and save.")
+        .arg(QDir::toNativeSeparators(templatePath));
 }
 
 void applyChartDefaults(ChartModel &chart, int seriesCount, double maxY, double minY)
@@ -40,7 +42,7 @@ void applyChartDefaults(ChartModel &chart, int seriesCount, double maxY, double 
     }
     chart.setDateTimeMode(1);
     chart.setDoubleX(true);
-    chart.setXAxisLabel(QStringLiteral("Temps"));
+    chart.setXAxisLabel(QString::fromUtf8(kDefaultXAxisLabel));
     chart.options().zoomMode = 3;
     chart.options().scrollingZoom = true;
     chart.setColors(0x008000, 0x000000, 0xC0C0C0, 0x000000);

@@ -12,6 +12,10 @@ QString chartTemplatePath(const QString &programFolder);
 QString missingTemplateMessage(const QString &templatePath);
 
 // The settings a chart gets when no template exists.
+// The X-axis title of a new chart. Charts and templates keep it as written; a graph window
+// shows it in the interface language as long as the user has not given another.
+inline const char *const kDefaultXAxisLabel = QT_TRANSLATE_NOOP("ChartSetup", "Temps");
+
 void applyChartDefaults(ChartModel &chart, int seriesCount, double maxY, double minY);
 
 // The template shipped with the program: the chart the real-time window gets without a

@@ -1,6 +1,7 @@
 #include "GraphDialogs.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,7 +19,7 @@ QDialogButtonBox *okCancel(QDialog *dialog)
     QPushButton *ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
     ok->setObjectName("btnOK");
     ok->setDefault(true);
-    buttons->addButton("Annuler", QDialogButtonBox::RejectRole)->setObjectName("btnCancel");
+    buttons->addButton(QCoreApplication::translate("GraphDialogs", "Annuler"), QDialogButtonBox::RejectRole)->setObjectName("btnCancel");
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return buttons;
@@ -40,10 +41,10 @@ TfrmAnnoEdit::TfrmAnnoEdit(QWidget *parent) : QDialog(parent)
 TfrmSetupScale::TfrmSetupScale(QWidget *parent) : QDialog(parent)
 {
     setObjectName("frmSetupScale");
-    setWindowTitle("Réglage échelle axe Y");
+    setWindowTitle(tr("Réglage échelle axe Y"));
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     auto *layout = new QVBoxLayout(this);
-    auto *outer = new QGroupBox("Réglage échelle axe Y", this);
+    auto *outer = new QGroupBox(windowTitle(), this);
     auto *grid = new QGridLayout(outer);
     for (int ch = 0; ch < 4; ++ch) {
         auto *frame = new QGroupBox(QString("T%1").arg(ch + 1), outer);
@@ -59,7 +60,7 @@ TfrmSetupScale::TfrmSetupScale(QWidget *parent) : QDialog(parent)
         grid->addWidget(frame, ch, 0);
     }
     layout->addWidget(outer);
-    m_save = new QCheckBox("Sauvegarder cette configuration", this);
+    m_save = new QCheckBox(tr("Sauvegarder cette configuration"), this);
     m_save->setObjectName("chkSave");
     layout->addWidget(m_save);
     layout->addWidget(okCancel(this));

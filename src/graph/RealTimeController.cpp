@@ -8,6 +8,7 @@
 #include "ui/WindowContext.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -18,34 +19,49 @@ namespace qx {
 
 namespace {
 
-// The recording's questions and messages, as the program shows them.
+// The recording's questions and messages, as the program shows them in French; translated
+// when they are shown.
 namespace text {
-const QString runQuestion = QStringLiteral("Il y a déjà des données graphique en Temps-Réel, vous devez réinitialiser le gaph\n"
-                                           "Voulez-vous sauvegarder le graphique en Temps-Réel ?");
-const QString intervalQuestion =
-    QStringLiteral("La fréquence d'échantillonnage a été changé alors qu'un enregistrement en temps réél est en cours."
-                   "Si vous voulez changer de fréquence d'échantillonnage, vous devez relancer l'affichage du graphique.\n"
-                   "Voulez-vous sauvegarder le graphique en Temps-Réel ?");
-const QString saveQuestion = QStringLiteral("Enregistrer le graphique Temps-Réel ?");
-QString invalidCount(const QString &typed) { return typed + QStringLiteral(" n'est pas valide.\n"); }
+const char *const context = "RealTimeController";
+QString translated(const char *source) { return QCoreApplication::translate(context, source); }
+const char *const runQuestion =
+    QT_TRANSLATE_NOOP("RealTimeController", "Il y a déjà des données graphique en Temps-Réel, vous devez réinitialiser le gaph\n"
+                                            "Voulez-vous sauvegarder le graphique en Temps-Réel ?");
+const char *const intervalQuestion =
+    QT_TRANSLATE_NOOP("RealTimeController",
+                      "La fréquence d'échantillonnage a été changé alors qu'un enregistrement en temps réél est en cours."
+                      "Si vous voulez changer de fréquence d'échantillonnage, vous devez relancer l'affichage du graphique.\n"
+                      "Voulez-vous sauvegarder le graphique en Temps-Réel ?");
+const char *const saveQuestion = QT_TRANSLATE_NOOP("RealTimeController", "Enregistrer le graphique Temps-Réel ?");
+QString invalidCount(const QString &typed)
+{
+    return typed + translated(QT_TRANSLATE_NOOP("RealTimeController", " n'est pas valide.\n"));
+}
 QString interrupted(int count, double start)
 {
-    return QStringLiteral("Un enregistrement Temps-Réel interrompu a été trouvé (%1 données, début %2). Le restaurer ?")
+    return translated(QT_TRANSLATE_NOOP("RealTimeController", "Un enregistrement Temps-Réel interrompu a été trouvé "
+                                                              "(%1 données, début %2). Le restaurer ?"))
         .arg(count)
         .arg(dateTimeText(start));
 }
-const QString deleteInterrupted =
-    QStringLiteral("Supprimer l'enregistrement Temps-Réel interrompu ? Il ne pourra plus être restauré.");
+const char *const deleteInterrupted = QT_TRANSLATE_NOOP(
+    "RealTimeController", "Supprimer l'enregistrement Temps-Réel interrompu ? Il ne pourra plus être restauré.");
 QString damaged(const QString &file, const QString &why, const QString &aside)
 {
-    return QStringLiteral("L'enregistrement Temps-Réel interrompu %1 est illisible (%2). Il a été gardé sous le nom %3.")
+    return translated(QT_TRANSLATE_NOOP("RealTimeController", "L'enregistrement Temps-Réel interrompu %1 est illisible "
+                                                              "(%2). Il a été gardé sous le nom %3."))
         .arg(file, why, aside);
 }
-const QString noJournalFolder =
-    QStringLiteral("Enregistrement sans journal : un autre QX736 tient le dossier de reprise");
-QString noJournal(const QString &why) { return QStringLiteral("Enregistrement sans journal : ") + why; }
-QString restoredCaption(double start) { return kRealTimeCaption + QStringLiteral(" ") + dateTimeText(start); }
+const char *const noJournalFolder =
+    QT_TRANSLATE_NOOP("RealTimeController", "Enregistrement sans journal : un autre QX736 tient le dossier de reprise");
+QString noJournal(const QString &why)
+{
+    return translated(QT_TRANSLATE_NOOP("RealTimeController", "Enregistrement sans journal : ")) + why;
+}
+const char *const cannotWrite = QT_TRANSLATE_NOOP("RealTimeController", "écriture impossible");
+const char *const noChart = QT_TRANSLATE_NOOP("RealTimeController", "pas de graphique");
 } // namespace text
+using text::translated;
 
 // The window of a recording brought back from its journal: it asks to be saved when it
 // closes, and its journal goes once the user has decided.
@@ -65,7 +81,7 @@ public:
     {
         if (!m_unsaved)
             return true;
-        switch (m_context.dialogs.question(&g, text::saveQuestion, Dialogs::Yes | Dialogs::No | Dialogs::Cancel)) {
+        switch (m_context.dialogs.question(&g, translated(text::saveQuestion), Dialogs::Yes | Dialogs::No | Dialogs::Cancel)) {
         case Dialogs::Yes:
             return g.saveChart(); // the journal went with the save
         case Dialogs::No:
@@ -141,7 +157,7 @@ bool RealTimeController::graphCloseQuery(TfrmGraph &g)
 {
     if (!m_recording.unsaved())
         return true;
-    switch (m_context.dialogs.question(&g, text::saveQuestion, Dialogs::Yes | Dialogs::No | Dialogs::Cancel)) {
+    switch (m_context.dialogs.question(&g, translated(text::saveQuestion), Dialogs::Yes | Dialogs::No | Dialogs::Cancel)) {
     case Dialogs::Yes:
         if (!g.saveChart())
             return false;
@@ -176,7 +192,7 @@ void RealTimeController::run()
     TfrmGraph *g = window();
     if (g) {
         restoreChild(g);
-        if ((m_recording.running() || m_recording.recordedCount() != 0) && !saveBeforeGoingOn(*g, text::runQuestion))
+        if ((m_recording.running() || m_recording.recordedCount() != 0) && !saveBeforeGoingOn(*g, translated(text::runQuestion)))
             return;
     } else {
         emit windowWanted();
@@ -257,7 +273,7 @@ bool RealTimeController::appendSample(const LiveSample &sample)
     g->dataNoField()->setText(QString::number(m_recording.recordedCount()));
     m_recording.setUnsaved(true);
     if (m_journal.isOpen() && !m_journal.append(sample, m_context.session.clock().tickMs()))
-        m_context.host.showStatus(text::noJournal(QStringLiteral("écriture impossible")));
+        m_context.host.showStatus(text::noJournal(translated(text::cannotWrite)));
     if (a.planReached)
         finishStop(false);
     return true;
@@ -295,7 +311,7 @@ void RealTimeController::changeInterval()
     }
     m_context.session.setRealTimeRate(interval);
     // Cancel (or a save that did not happen) lets a running recording go on at the new rate.
-    if ((m_recording.running() || m_recording.recordedCount() != 0) && !saveBeforeGoingOn(*g, text::intervalQuestion))
+    if ((m_recording.running() || m_recording.recordedCount() != 0) && !saveBeforeGoingOn(*g, translated(text::intervalQuestion)))
         return;
     setRunning(false);
     g->clearButton()->setEnabled(true);
@@ -310,7 +326,7 @@ void RealTimeController::clearRealTime()
     TfrmGraph *g = window();
     if (!g || m_recording.running())
         return;
-    if (m_context.dialogs.question(g, "Enregistrer le graphique Temps-Réel ?", Dialogs::Yes | Dialogs::No) == Dialogs::Yes) {
+    if (m_context.dialogs.question(g, translated(text::saveQuestion), Dialogs::Yes | Dialogs::No) == Dialogs::Yes) {
         if (!g->saveChart())
             return; // nothing is cleared that was not saved
     }
@@ -325,7 +341,7 @@ void RealTimeController::beginJournal(const QByteArray &preparedChart, int count
     if (!m_journals)
         return;
     if (!m_journals->acquire()) {
-        m_context.host.showStatus(text::noJournalFolder);
+        m_context.host.showStatus(translated(text::noJournalFolder));
         return;
     }
     JournalHeader h;
@@ -353,7 +369,7 @@ void RealTimeController::offerInterruptedRecordings()
         QString why;
         const JournalRead read = readJournal(path, content, &why);
         if (read == JournalRead::Ok && content.header.chartState.isEmpty())
-            why = QStringLiteral("pas de graphique");
+            why = translated(text::noChart);
         if (read != JournalRead::Ok || !why.isEmpty()) {
             // Never deleted: set aside where the user can still find it.
             const QString aside = m_journals->setAside(path);
@@ -369,7 +385,7 @@ void RealTimeController::offerInterruptedRecordings()
                 m_context.dialogs.message(parent, text::damaged(QDir::toNativeSeparators(path), why,
                                                                 QDir::toNativeSeparators(aside.isEmpty() ? path : aside)));
             }
-        } else if (m_context.dialogs.question(parent, text::deleteInterrupted, Dialogs::Yes | Dialogs::No)
+        } else if (m_context.dialogs.question(parent, translated(text::deleteInterrupted), Dialogs::Yes | Dialogs::No)
                    == Dialogs::Yes) {
             QFile::remove(path);
         }
@@ -382,7 +398,7 @@ bool RealTimeController::restore(const QString &path, const JournalContent &cont
     if (!chart.loadState(content.header.chartState, error))
         return false;
     const JournalHeader &h = content.header;
-    TfrmGraph *g = createGraphWindow(m_context, GraphKind::Single, text::restoredCaption(h.startTime));
+    TfrmGraph *g = createGraphWindow(m_context, GraphKind::Single, kRealTimeCaption, QStringLiteral(" ") + dateTimeText(h.startTime));
     ChartModel &m = g->model();
     m.loadState(content.header.chartState);
     // The samples land as they did while recording; the count is what arrived, not what

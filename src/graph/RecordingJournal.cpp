@@ -4,6 +4,7 @@
 
 #include <QDataStream>
 #include <QDateTime>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -130,7 +131,7 @@ JournalRead readJournal(const QString &path, JournalContent &content, QString *e
     content = {};
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile()) {
-        fail(error, QStringLiteral("ce n'est pas un fichier"));
+        fail(error, QCoreApplication::translate("RecordingJournal", "ce n'est pas un fichier"));
         return info.exists() ? JournalRead::NotAFile : JournalRead::CannotOpen;
     }
     QFile f(path);
@@ -139,18 +140,18 @@ JournalRead readJournal(const QString &path, JournalContent &content, QString *e
         return JournalRead::CannotOpen;
     }
     const auto bad = [&](const char *why) {
-        fail(error, QString::fromUtf8(why));
+        fail(error, QCoreApplication::translate("RecordingJournal", why));
         return JournalRead::BadHeader;
     };
     const qint64 size = f.size();
     if (size < kFixedHeaderSize + 4)
-        return bad("trop court");
+        return bad(QT_TRANSLATE_NOOP("RecordingJournal", "trop court"));
     const QByteArray fixed = f.read(kFixedHeaderSize);
     if (fixed.size() != kFixedHeaderSize || std::memcmp(fixed.constData(), kMagic, sizeof kMagic) != 0)
-        return bad("ce n'est pas un journal QX736");
+        return bad(QT_TRANSLATE_NOOP("RecordingJournal", "ce n'est pas un journal QX736"));
     const char *p = fixed.constData() + sizeof kMagic;
     if (get<quint32>(p) != kJournalVersion)
-        return bad("version inconnue");
+        return bad(QT_TRANSLATE_NOOP("RecordingJournal", "version inconnue"));
     JournalHeader &h = content.header;
     h.startTime = getDouble(p);
     h.interval = get<quint32>(p);
@@ -159,17 +160,17 @@ JournalRead readJournal(const QString &path, JournalContent &content, QString *e
     const quint32 stateSize = get<quint32>(p);
     // The length is checked against the file before anything is allocated for it.
     if (stateSize > kMaxJournalChartState || qint64(stateSize) + 4 > size - kFixedHeaderSize)
-        return bad("en-tête plus long que le fichier");
+        return bad(QT_TRANSLATE_NOOP("RecordingJournal", "en-tête plus long que le fichier"));
     h.chartState = f.read(stateSize);
     const QByteArray crcBytes = f.read(4);
     if (h.chartState.size() != qint64(stateSize) || crcBytes.size() != 4)
-        return bad("en-tête coupé");
+        return bad(QT_TRANSLATE_NOOP("RecordingJournal", "en-tête coupé"));
     quint32 crc = crc32(fixed.constData(), fixed.size());
     crc = crc32(h.chartState.constData(), h.chartState.size(), crc);
     if (qFromLittleEndian<quint32>(crcBytes.constData()) != crc)
-        return bad("contrôle de l'en-tête faux");
+        return bad(QT_TRANSLATE_NOOP("RecordingJournal", "contrôle de l'en-tête faux"));
     if (h.plannedCount == 0 || !std::isfinite(h.startTime))
-        return bad("en-tête hors limites");
+        return bad(QT_TRANSLATE_NOOP("RecordingJournal", "en-tête hors limites"));
 
     const qint64 records = (size - f.pos()) / kJournalRecordSize;
     content.tornTail = (size - f.pos()) % kJournalRecordSize != 0;

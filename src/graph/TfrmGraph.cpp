@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -40,40 +41,48 @@ namespace qx {
 
 namespace {
 
-// The window's own texts, as the program shows them.
+// The window's own texts, as the program shows them in French; translated at use.
 namespace text {
-const QString dataSets = QStringLiteral("Ensemble de données");
-const QString deleteHint = QStringLiteral("Double click to delete.");
-const QString statsHint = QStringLiteral("Afficher graph statistiques");
-const QString linesHint = QStringLiteral("Afficher la ligne curseur statistique");
-const QString normalHint = QStringLiteral("Curseur normal");
-const QString crossHint = QStringLiteral("Dessiner une croix sur le graphique ");
-const QString textHint = QStringLiteral("Texte");
-const QString colorHint = QStringLiteral("Régler Annotation Couleur");
-const QString clear = QStringLiteral("Effacer");
-const QString undoZoom = QStringLiteral("Dézoomer");
-const QString split = QStringLiteral("Séparer");
-const QString optionGraph = QStringLiteral("Option Graph");
-const QString optionGraphHint = QStringLiteral("Paramétrage graph");
-const QString scale = QStringLiteral("Axe Y");
-const QString scaleHint = QStringLiteral("Fixer le maximum et le minimum de l'axe Y.");
-const QString font = QStringLiteral("Font");
-const QString startTime = QStringLiteral("Heure de départ");
-const QString sampling = QStringLiteral("Echantillonnage");
-const QString rate = QStringLiteral("Taux");
-const QString dataNo = QStringLiteral("Nmbre de données");
-const QString showStatistics = QStringLiteral("Afficher les données MIN/MAX/MOY");
-const QString saveChangesQuestion = QStringLiteral("Voulez-vous sauvegarder les modifications ?");
-const QString invalidSuffix = QStringLiteral(" Est invalide.");
+const char *const dataSets = QT_TRANSLATE_NOOP("TfrmGraph", "Ensemble de données");
+const char *const deleteHint = QT_TRANSLATE_NOOP("TfrmGraph", "Double click to delete.");
+const char *const statsHint = QT_TRANSLATE_NOOP("TfrmGraph", "Afficher graph statistiques");
+const char *const linesHint = QT_TRANSLATE_NOOP("TfrmGraph", "Afficher la ligne curseur statistique");
+const char *const normalHint = QT_TRANSLATE_NOOP("TfrmGraph", "Curseur normal");
+const char *const crossHint = QT_TRANSLATE_NOOP("TfrmGraph", "Dessiner une croix sur le graphique ");
+const char *const textHint = QT_TRANSLATE_NOOP("TfrmGraph", "Texte");
+const char *const colorHint = QT_TRANSLATE_NOOP("TfrmGraph", "Régler Annotation Couleur");
+const char *const clear = QT_TRANSLATE_NOOP("TfrmGraph", "Effacer");
+const char *const undoZoom = QT_TRANSLATE_NOOP("TfrmGraph", "Dézoomer");
+const char *const split = QT_TRANSLATE_NOOP("TfrmGraph", "Séparer");
+const char *const optionGraph = QT_TRANSLATE_NOOP("TfrmGraph", "Option Graph");
+const char *const optionGraphHint = QT_TRANSLATE_NOOP("TfrmGraph", "Paramétrage graph");
+const char *const scale = QT_TRANSLATE_NOOP("TfrmGraph", "Axe Y");
+const char *const scaleHint = QT_TRANSLATE_NOOP("TfrmGraph", "Fixer le maximum et le minimum de l'axe Y.");
+const char *const font = QT_TRANSLATE_NOOP("TfrmGraph", "Font");
+const char *const startTime = QT_TRANSLATE_NOOP("TfrmGraph", "Heure de départ");
+const char *const sampling = QT_TRANSLATE_NOOP("TfrmGraph", "Echantillonnage");
+const char *const rate = QT_TRANSLATE_NOOP("TfrmGraph", "Taux");
+const char *const dataNo = QT_TRANSLATE_NOOP("TfrmGraph", "Nmbre de données");
+const char *const showStatistics = QT_TRANSLATE_NOOP("TfrmGraph", "Afficher les données MIN/MAX/MOY");
+const char *const saveChangesQuestion = QT_TRANSLATE_NOOP("TfrmGraph", "Voulez-vous sauvegarder les modifications ?");
+const char *const invalidSuffix = QT_TRANSLATE_NOOP("TfrmGraph", " Est invalide.");
+const char *const minimum = "MIN";
+const char *const average = QT_TRANSLATE_NOOP("TfrmGraph", "MOY");
+const char *const averageNote = QT_TRANSLATE_NOOP("TfrmGraph", "MOY:");
+QString translated(const char *source) { return QCoreApplication::translate("TfrmGraph", source); }
 } // namespace text
 
 struct GridColumn {
     const char *heading;
     int width;
 };
-constexpr GridColumn kGridColumns[] = {{"Set", 25},      {"DATE", 60},     {"TEMPS", 60},     {"Echantillonnage", 65},
-                                       {"Nums", 40},     {"Unité", 40},    {"Couple", 40},    {"T1 Offset", 60},
-                                       {"T2 Offset", 60}, {"T3 Offset", 60}, {"T4 Offset", 60}};
+constexpr GridColumn kGridColumns[] = {
+    {QT_TRANSLATE_NOOP("TfrmGraph", "Set"), 25},       {QT_TRANSLATE_NOOP("TfrmGraph", "DATE"), 60},
+    {QT_TRANSLATE_NOOP("TfrmGraph", "TEMPS"), 60},     {QT_TRANSLATE_NOOP("TfrmGraph", "Echantillonnage"), 65},
+    {QT_TRANSLATE_NOOP("TfrmGraph", "Nums"), 40},      {QT_TRANSLATE_NOOP("TfrmGraph", "Unité"), 40},
+    {QT_TRANSLATE_NOOP("TfrmGraph", "Couple"), 40},    {QT_TRANSLATE_NOOP("TfrmGraph", "T1 Offset"), 60},
+    {QT_TRANSLATE_NOOP("TfrmGraph", "T2 Offset"), 60}, {QT_TRANSLATE_NOOP("TfrmGraph", "T3 Offset"), 60},
+    {QT_TRANSLATE_NOOP("TfrmGraph", "T4 Offset"), 60}};
 
 constexpr int kDataSetPanelWidth = 346;
 constexpr int kReadoutWidth = 167;
@@ -99,12 +108,11 @@ QComboBox *intervalBox(QWidget *parent, const char *name, int initial)
     return b;
 }
 
-QToolButton *toolButton(QToolBar *bar, const char *name, const QString &text, const QString &hint, bool checkable)
+QToolButton *toolButton(QToolBar *bar, const char *name, const QString &symbol, bool checkable)
 {
     auto *b = new QToolButton(bar);
     b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(hint);
+    b->setText(symbol);
     b->setCheckable(checkable);
     b->setAutoRaise(true);
     bar->addWidget(b);
@@ -120,7 +128,44 @@ TfrmGraph::TfrmGraph(WindowContext &context, GraphKind kind, const QString &capt
     setWindowTitle(caption);
     setAttribute(Qt::WA_DeleteOnClose, false); // the MDI frame around it frees it
     buildLayout();
+    retranslate();
     m_chart->setDialogs(&m_context.dialogs);
+}
+
+void TfrmGraph::setCaption(const char *source, const QString &suffix)
+{
+    m_captionSource = source;
+    m_captionSuffix = suffix;
+    applyCaption();
+}
+
+void TfrmGraph::applyCaption()
+{
+    if (!m_captionSource)
+        return;
+    const QString caption = text::translated(m_captionSource) + m_captionSuffix;
+    setWindowTitle(caption);
+    if (QMdiSubWindow *sub = childFrame(this))
+        sub->setWindowTitle(caption);
+}
+
+void TfrmGraph::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void TfrmGraph::retranslate()
+{
+    m_texts.retranslate();
+    for (int c = 0; c < int(std::size(kGridColumns)); ++c)
+        m_grid->horizontalHeaderItem(c)->setText(text::translated(kGridColumns[c].heading));
+    applyCaption();
+    if (!m_defaultAxisTitle.isEmpty()) {
+        translateDefaultAxisTitle();
+        m_chart->redraw();
+    }
 }
 
 TfrmGraph::~TfrmGraph() = default;
@@ -151,7 +196,7 @@ void TfrmGraph::buildLayout()
     m_dataSets->setObjectName("pnlDataSets");
     auto *dsLayout = new QVBoxLayout(m_dataSets);
     dsLayout->setContentsMargins(2, 2, 2, 2);
-    auto *title = new QLabel(text::dataSets, m_dataSets);
+    auto *title = m_texts.bind(new QLabel(m_dataSets), "text", text::dataSets);
     title->setObjectName("StaticText1");
     dsLayout->addWidget(title);
     m_grid = new QTableWidget(1, int(std::size(kGridColumns)), m_dataSets);
@@ -163,7 +208,7 @@ void TfrmGraph::buildLayout()
     m_grid->horizontalHeader()->setMinimumSectionSize(8); // the style's minimum is wider than "Set"
     m_grid->viewport()->setCursor(Qt::PointingHandCursor);
     for (int c = 0; c < int(std::size(kGridColumns)); ++c) {
-        m_grid->setHorizontalHeaderItem(c, new QTableWidgetItem(kGridColumns[c].heading));
+        m_grid->setHorizontalHeaderItem(c, new QTableWidgetItem());
         m_grid->setColumnWidth(c, kGridColumns[c].width);
         m_grid->setItem(0, c, new QTableWidgetItem());
     }
@@ -213,7 +258,7 @@ void TfrmGraph::buildLayout()
     connect(m_chart, &ChartControl::clicked, this, &TfrmGraph::onChartClick);
     connect(m_chart, &ChartControl::mouseMoved, this, &TfrmGraph::onMouseMove);
     connect(m_chart, &ChartControl::dataHotSpot, this, &TfrmGraph::onDataHotSpot);
-    connect(m_chart, &ChartControl::graphHotSpot, this, [this] { m_chart->setToolTip(text::deleteHint); });
+    connect(m_chart, &ChartControl::graphHotSpot, this, [this] { m_chart->setToolTip(text::translated(text::deleteHint)); });
     connect(m_chart, &ChartControl::graphAnnotHotSpot, this, &TfrmGraph::onAnnotationHotSpot);
     connect(m_chart, &ChartControl::yAxisDoubleClicked, this, [this](int band) { fitY(band); });
 }
@@ -222,47 +267,49 @@ void TfrmGraph::buildToolBar(QWidget *host)
 {
     m_toolBar = new QToolBar(host);
     m_toolBar->setObjectName("ToolBar1");
-    QToolButton *stats = toolButton(m_toolBar, "ToolButton1", "Σ", text::statsHint, true);
+    QToolButton *stats = m_texts.bind(toolButton(m_toolBar, "ToolButton1", "Σ", true), "toolTip", text::statsHint);
     stats->setChecked(true);
-    QToolButton *lines = toolButton(m_toolBar, "ToolButton2", "‖", text::linesHint, true);
+    QToolButton *lines = m_texts.bind(toolButton(m_toolBar, "ToolButton2", "‖", true), "toolTip", text::linesHint);
     lines->setChecked(true);
     m_toolBar->addSeparator()->setObjectName("ToolButton3");
-    m_normalTool = toolButton(m_toolBar, "ToolButton4", "↖", text::normalHint, true);
-    m_crossTool = toolButton(m_toolBar, "ToolButton5", "✕", text::crossHint, true);
-    m_textTool = toolButton(m_toolBar, "ToolButton9", "A", text::textHint, true);
+    m_normalTool = m_texts.bind(toolButton(m_toolBar, "ToolButton4", "↖", true), "toolTip", text::normalHint);
+    m_crossTool = m_texts.bind(toolButton(m_toolBar, "ToolButton5", "✕", true), "toolTip", text::crossHint);
+    m_textTool = m_texts.bind(toolButton(m_toolBar, "ToolButton9", "A", true), "toolTip", text::textHint);
     auto *group = new QButtonGroup(this);
     group->setExclusive(true);
     for (QToolButton *b : {m_normalTool, m_crossTool, m_textTool})
         group->addButton(b);
     m_normalTool->setChecked(true);
-    QToolButton *color = toolButton(m_toolBar, "ToolButton15", "◐", text::colorHint, false);
+    QToolButton *color = m_texts.bind(toolButton(m_toolBar, "ToolButton15", "◐", false), "toolTip", text::colorHint);
     m_clearSeparator = m_toolBar->addSeparator();
     m_clearSeparator->setObjectName("tbntSep3");
     m_clear = new QToolButton(m_toolBar);
     m_clear->setObjectName("tbntClr");
-    m_clear->setText(text::clear);
-    m_clear->setToolTip(text::clear);
+    m_texts.bind(m_clear, "text", text::clear);
+    m_texts.bind(m_clear, "toolTip", text::clear);
     m_clearAction = m_toolBar->addWidget(m_clear);
     connect(m_clear, &QToolButton::clicked, this, &TfrmGraph::clearClicked);
     m_clearSeparator->setVisible(false);
     m_clearAction->setVisible(false);
-    m_undoZoom = toolButton(m_toolBar, "UndoZoom", text::undoZoom, text::undoZoom, false);
+    m_undoZoom = toolButton(m_toolBar, "UndoZoom", QString(), false);
+    m_texts.bind(m_undoZoom, "text", text::undoZoom);
+    m_texts.bind(m_undoZoom, "toolTip", text::undoZoom);
     m_undoZoom->setEnabled(false);
-    m_split = new QCheckBox(text::split, m_toolBar);
+    m_split = m_texts.bind(new QCheckBox(m_toolBar), "text", text::split);
     m_split->setObjectName("chkSplit");
     m_split->setChecked(true);
     m_toolBar->addWidget(m_split);
-    auto *option = new QPushButton(text::optionGraph, m_toolBar);
+    auto *option = m_texts.bind(new QPushButton(m_toolBar), "text", text::optionGraph);
     option->setObjectName("Button1");
-    option->setToolTip(text::optionGraphHint);
+    m_texts.bind(option, "toolTip", text::optionGraphHint);
     m_toolBar->addWidget(option);
-    auto *scale = new QPushButton(text::scale, m_toolBar);
+    auto *scale = m_texts.bind(new QPushButton(m_toolBar), "text", text::scale);
     scale->setObjectName("btnChangeScale");
-    scale->setToolTip(text::scaleHint);
+    m_texts.bind(scale, "toolTip", text::scaleHint);
     m_toolBar->addWidget(scale);
     QToolButton *fit = m_context.commands.button(Command::FitY, "btnFitY", m_toolBar);
     m_toolBar->addWidget(fit);
-    auto *font = new QPushButton(text::font, m_toolBar);
+    auto *font = m_texts.bind(new QPushButton(m_toolBar), "text", text::font);
     font->setObjectName("Button3");
     m_toolBar->addWidget(font);
     m_toolBar->addSeparator();
@@ -307,12 +354,12 @@ void TfrmGraph::buildGraphStatistic(QWidget *host)
     m_graphStatistic->setFont(QFont("Tahoma"));
     auto *l = new QHBoxLayout(m_graphStatistic);
     l->setContentsMargins(4, 2, 4, 2);
-    l->addWidget(new QLabel(text::startTime, m_graphStatistic));
+    l->addWidget(m_texts.bind(new QLabel(m_graphStatistic), "text", text::startTime));
     l->addWidget(readOnlyField(m_graphStatistic, "txtStartTime", QString(), 150));
     auto *rateLabels = new QVBoxLayout;
     rateLabels->setSpacing(0);
-    rateLabels->addWidget(new QLabel(text::sampling, m_graphStatistic));
-    rateLabels->addWidget(new QLabel(text::rate, m_graphStatistic));
+    rateLabels->addWidget(m_texts.bind(new QLabel(m_graphStatistic), "text", text::sampling));
+    rateLabels->addWidget(m_texts.bind(new QLabel(m_graphStatistic), "text", text::rate));
     l->addLayout(rateLabels);
     auto *rate = new QWidget(m_graphStatistic);
     m_samplingRate = rate;
@@ -328,9 +375,9 @@ void TfrmGraph::buildGraphStatistic(QWidget *host)
     for (QComboBox *box : {m_minutes, m_seconds})
         connect(box, &QComboBox::currentIndexChanged, this, &TfrmGraph::samplingIntervalChanged);
     l->addWidget(rate);
-    l->addWidget(new QLabel(text::dataNo, m_graphStatistic));
+    l->addWidget(m_texts.bind(new QLabel(m_graphStatistic), "text", text::dataNo));
     l->addWidget(readOnlyField(m_graphStatistic, "txtDataNo", "0", 70));
-    auto *show = new QPushButton(text::showStatistics, m_graphStatistic);
+    auto *show = m_texts.bind(new QPushButton(m_graphStatistic), "text", text::showStatistics);
     show->setObjectName("Button2");
     connect(show, &QPushButton::clicked, this, &TfrmGraph::annotateStatistics);
     l->addWidget(show);
@@ -350,9 +397,9 @@ void TfrmGraph::buildStatistic(QWidget *host)
         const int r = ch - 1;
         g->addWidget(new QLabel(QString("T%1 MAX").arg(ch), m_statistic), r, 0);
         g->addWidget(readOnlyField(m_statistic, QString("txtT%1Max").arg(ch), "***.* ", 0), r, 1);
-        g->addWidget(new QLabel("MIN", m_statistic), r, 2);
+        g->addWidget(new QLabel(text::minimum, m_statistic), r, 2);
         g->addWidget(readOnlyField(m_statistic, QString("txtT%1Min").arg(ch), "***.* ", 0), r, 3);
-        g->addWidget(new QLabel("MOY", m_statistic), r, 4);
+        g->addWidget(m_texts.bind(new QLabel(m_statistic), "text", text::average), r, 4);
         g->addWidget(readOnlyField(m_statistic, QString("txtT%1Avg").arg(ch), "***.* ", 0), r, 5);
     }
     g->setColumnStretch(1, 3);
@@ -399,8 +446,19 @@ bool TfrmGraph::initChart(int seriesCount, double maxY, double minY, double maxX
         m_context.dialogs.message(this, prep.error);
         return false;
     }
+    translateDefaultAxisTitle();
     m_chart->reinitialize();
     return true;
+}
+
+void TfrmGraph::translateDefaultAxisTitle()
+{
+    ChartModel &m = model();
+    const QString label = m.xAxisLabel();
+    if (label != QString::fromUtf8(kDefaultXAxisLabel) && label != m_defaultAxisTitle)
+        return; // the user's own title
+    m_defaultAxisTitle = QCoreApplication::translate("ChartSetup", kDefaultXAxisLabel);
+    m.setXAxisLabel(m_defaultAxisTitle);
 }
 
 void TfrmGraph::followSplitState()
@@ -510,7 +568,7 @@ void TfrmGraph::annotateStatistics()
         m.setAnnotationY(n, v.y());
         m.setAnnotationColor(n, color);
         m.setAnnotationText(n, QString("T%1 MAX:").arg(ch) + maxField(ch)->text() + "MIN:" + minField(ch)->text()
-                                   + "MOY:" + avgField(ch)->text());
+                                   + text::translated(text::averageNote) + avgField(ch)->text());
         y += 20;
     }
     m_chart->redraw();
@@ -622,7 +680,7 @@ void TfrmGraph::onCustomizeClosed()
 {
     if (m_chart->customizeResult() != 1)
         return;
-    if (m_context.dialogs.question(this, text::saveChangesQuestion, Dialogs::Yes | Dialogs::No)
+    if (m_context.dialogs.question(this, text::translated(text::saveChangesQuestion), Dialogs::Yes | Dialogs::No)
         == Dialogs::Yes)
         storeTemplate();
 }
@@ -647,7 +705,7 @@ void TfrmGraph::changeScale()
     QString invalid;
     const std::optional<ScaleLimits> limits = parseScaleFields(mins, maxs, &invalid);
     if (!limits) {
-        m_context.dialogs.message(this, invalid + text::invalidSuffix);
+        m_context.dialogs.message(this, invalid + text::translated(text::invalidSuffix));
         return;
     }
     for (int i = 0; i < 4; ++i) {
@@ -726,6 +784,13 @@ TfrmGraph *createGraphWindow(WindowContext &context, GraphKind kind, const QStri
     sub->setWindowTitle(caption);
     sub->resize(900, 600);
     sub->show();
+    return graph;
+}
+
+TfrmGraph *createGraphWindow(WindowContext &context, GraphKind kind, const char *captionSource, const QString &suffix)
+{
+    TfrmGraph *graph = createGraphWindow(context, kind, QString());
+    graph->setCaption(captionSource, suffix);
     return graph;
 }
 

@@ -4,6 +4,7 @@
 #include "AnnotationState.h"
 #include "ChartControl.h"
 #include "GraphStatistics.h"
+#include "ui/TranslatedTexts.h"
 #include "ui/WindowHost.h"
 
 #include <QWidget>
@@ -24,8 +25,9 @@ namespace qx {
 class TfrmGraph;
 struct WindowContext;
 
-inline const QString kRealTimeCaption = QStringLiteral("Real-Time Graph");
-inline const QString kDataLoggerCaption = QStringLiteral("DataLogger");
+// The captions of the real-time and the data logger window, translated by the window.
+inline const char *const kRealTimeCaption = QT_TRANSLATE_NOOP("TfrmGraph", "Real-Time Graph");
+inline const char *const kDataLoggerCaption = QT_TRANSLATE_NOOP("TfrmGraph", "DataLogger");
 
 // The three kinds of graph window.
 enum class GraphKind {
@@ -56,6 +58,9 @@ public:
     bool isDataLogger() const { return m_kind == GraphKind::DataLogger; }
     WindowKind windowKind() const override;
     void setOwner(GraphWindowOwner *owner) { m_owner = owner; }
+    // A caption that follows the interface language: `source` (marked for translation in
+    // the "TfrmGraph" context) translated, then `suffix` as it is.
+    void setCaption(const char *source, const QString &suffix = {});
 
     // Prepares the chart from the template "template/graph.ghf" in the program's folder,
     // with the defaults and the missing-template message when there is none. A template
@@ -126,8 +131,12 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void retranslate();
+    void applyCaption();
+    void translateDefaultAxisTitle();
     void buildLayout();
     void buildToolBar(QWidget *host);
     void buildGraphStatistic(QWidget *host);
@@ -148,6 +157,10 @@ private:
 
     WindowContext &m_context;
     GraphKind m_kind;
+    TranslatedTexts m_texts{"TfrmGraph"};
+    const char *m_captionSource = nullptr;
+    QString m_captionSuffix;
+    QString m_defaultAxisTitle; // the X-axis title as last translated; empty until a chart is prepared
     GraphWindowOwner *m_owner = nullptr;
     ChartControl *m_chart = nullptr;
     QSplitter *m_sideSplitter = nullptr;
@@ -173,6 +186,9 @@ private:
 
 // A graph window of any kind in the main window's MDI area.
 TfrmGraph *createGraphWindow(WindowContext &context, GraphKind kind, const QString &caption);
+// The same with a caption that follows the interface language (see TfrmGraph::setCaption).
+TfrmGraph *createGraphWindow(WindowContext &context, GraphKind kind, const char *captionSource,
+                             const QString &suffix = {});
 // The real-time window, created and prepared.
 TfrmGraph *createRealTimeWindow(WindowContext &context);
 

@@ -21,7 +21,7 @@ void fillIntervalItems(QComboBox *box)
 TfrmSetupRealTime::TfrmSetupRealTime(int minutesItem, int secondsItem, QWidget *parent) : QDialog(parent)
 {
     setObjectName("frmSetupRealTime");
-    setWindowTitle("Real-Time Setup");
+    setWindowTitle(tr("Real-Time Setup"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setModal(true);
 
@@ -43,23 +43,23 @@ TfrmSetupRealTime::TfrmSetupRealTime(int minutesItem, int secondsItem, QWidget *
     const int interval = std::max(0, minutesItem) * 60 + std::max(0, secondsItem);
     m_period->setText(recordingPeriodText(kDefaultSampleCount, interval, false));
 
-    m_start = new QPushButton("Start", this);
+    m_start = new QPushButton(tr("Start"), this);
     m_start->setObjectName("btnStart");
     m_start->setDefault(true);
-    auto *cancel = new QPushButton("Annuler", this);
+    auto *cancel = new QPushButton(tr("Annuler"), this);
     cancel->setObjectName("btnCancel");
     connect(m_start, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *grid = new QGridLayout(this);
-    auto *notice = new QLabel("Données en Temps-Réel ne peuvent pas être enregistrées", this);
+    auto *notice = new QLabel(tr("Données en Temps-Réel ne peuvent pas être enregistrées"), this);
     notice->setObjectName("Label1");
     grid->addWidget(notice, 0, 0, 1, 3);
     grid->addWidget(m_count, 1, 0);
-    auto *adjust = new QLabel("(Ajuster la valeur selon votre besoin)", this);
+    auto *adjust = new QLabel(tr("(Ajuster la valeur selon votre besoin)"), this);
     adjust->setObjectName("Label2");
     grid->addWidget(adjust, 1, 1, 1, 2);
-    auto *rate = new QLabel("taux d'échantillonnage Temps-réel", this);
+    auto *rate = new QLabel(tr("taux d'échantillonnage Temps-réel"), this);
     rate->setObjectName("Label3");
     grid->addWidget(rate, 2, 0, 1, 3);
     auto *boxes = new QHBoxLayout;
@@ -68,7 +68,7 @@ TfrmSetupRealTime::TfrmSetupRealTime(int minutesItem, int secondsItem, QWidget *
     boxes->addWidget(new QLabel("mm:ss", this));
     boxes->addStretch();
     grid->addLayout(boxes, 3, 0, 1, 3);
-    auto *periodLabel = new QLabel("Temps d'enregistrement ", this);
+    auto *periodLabel = new QLabel(tr("Temps d'enregistrement "), this);
     periodLabel->setObjectName("Label5");
     grid->addWidget(periodLabel, 4, 0);
     grid->addWidget(m_period, 4, 1);

@@ -3,6 +3,7 @@
 // working copy "temp/DataSetsTemp.tmp" that mirrors the image of the last successful load.
 #include "MemoryImage.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <vector>
 
@@ -13,8 +14,8 @@ namespace qx {
 // No meter memory is larger, and the file has no header of its own.
 inline constexpr qint64 kMaxCollectionSize = image::kMemorySize;
 
-inline QString collectionSaveFilter() { return QStringLiteral("Data Set Collection file(*.ch4,only for QX736)|*.CH4"); }
-inline QString collectionOpenFilter() { return QStringLiteral("Data Sets Collection (*.CH4)|*.CH4"); }
+inline QString collectionSaveFilter() { return QCoreApplication::translate("CollectionFile", "Data Set Collection file(*.ch4,only for QX736)|*.CH4"); }
+inline QString collectionOpenFilter() { return QCoreApplication::translate("CollectionFile", "Data Sets Collection (*.CH4)|*.CH4"); }
 inline QString collectionDefaultSuffix() { return QStringLiteral("CH4"); }
 
 // The data folder, or the program's folder when there is none, ending with a separator.

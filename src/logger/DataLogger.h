@@ -6,6 +6,7 @@
 #include "Download.h"
 #include "MemoryImage.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <memory>
 
@@ -16,21 +17,21 @@ class UserExchange;
 
 // The messages of the load, as the program shows them.
 namespace loggerText {
-inline QString notConnected() { return QStringLiteral("Il n'y a pas de connexion avec l'appareil !"); }
+inline QString notConnected() { return QCoreApplication::translate("DataLogger", "Il n'y a pas de connexion avec l'appareil !"); }
 inline QString recordingInProgress()
 {
-    return QStringLiteral("Enregistrement en cours. Arrêtez l'enregistrement avant de charger les données.");
+    return QCoreApplication::translate("DataLogger", "Enregistrement en cours. Arrêtez l'enregistrement avant de charger les données.");
 }
-inline QString noDataSets() { return QStringLiteral("Pas de données enregistrées dans l'appareil !"); }
+inline QString noDataSets() { return QCoreApplication::translate("DataLogger", "Pas de données enregistrées dans l'appareil !"); }
 // A collection save that did not happen: the file and the system's reason.
 inline QString collectionNotSaved(const QString &file, const QString &reason)
 {
-    return QStringLiteral("Impossible d'enregistrer le fichier %1.\n%2").arg(file, reason);
+    return QCoreApplication::translate("DataLogger", "Impossible d'enregistrer le fichier %1.\n%2").arg(file, reason);
 }
 // The code follows the "=" at once: "...code d'erreur =1005".
 inline QString errorCode(int code)
 {
-    return QStringLiteral("Il y a eu une erreur, veuillez réessayer! code d'erreur =") + QString::number(code);
+    return QCoreApplication::translate("DataLogger", "Il y a eu une erreur, veuillez réessayer! code d'erreur =") + QString::number(code);
 }
 } // namespace loggerText
 

@@ -9,6 +9,7 @@
 #include "ui/Dialogs.h"
 #include "ui/WindowContext.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -38,7 +39,7 @@ constexpr int kDataLoggerHeightMargin = 60;
 constexpr int kRowsPerEventPass = 256;
 
 // The close question of the data logger window.
-const QString kSaveQuestion = QStringLiteral("Sauvegarder les données ?");
+const char *const kSaveQuestion = QT_TRANSLATE_NOOP("DataLoggerController", "Sauvegarder les données ?");
 
 // Table points go straight into the new chart.
 struct ChartSink {
@@ -153,7 +154,7 @@ bool DataLoggerController::graphCloseQuery(TfrmGraph &g)
 {
     if (!m_logger.unsavedDataSets())
         return true;
-    switch (m_context.dialogs.question(&g, kSaveQuestion, Dialogs::Yes | Dialogs::No | Dialogs::Cancel)) {
+    switch (m_context.dialogs.question(&g, QCoreApplication::translate("DataLoggerController", kSaveQuestion), Dialogs::Yes | Dialogs::No | Dialogs::Cancel)) {
     case Dialogs::Yes:
         // A save that did not happen keeps the window and its mark.
         if (!m_context.files.saveWindow(&g))

@@ -5,6 +5,7 @@
 // row have brought nothing.
 #include "MemoryImage.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace qx {
@@ -59,8 +60,8 @@ int downloadTargetLength(int reportedLength);
 int downloadMemory(MeterSession &session, MemoryImage &image, DownloadObserver *observer = nullptr);
 
 // Texts of the progress window in its download form.
-inline QString downloadProgressCaption() { return QStringLiteral("Récupération des données en cours"); }
-inline QString downloadReceivedText() { return QStringLiteral("octet reçus"); }
-inline QString downloadTotalText() { return QStringLiteral("Octets totaux "); }
+inline QString downloadProgressCaption() { return QCoreApplication::translate("TfrmScope", "Récupération des données en cours"); }
+inline QString downloadReceivedText() { return QCoreApplication::translate("TfrmScope", "octet reçus"); }
+inline QString downloadTotalText() { return QCoreApplication::translate("TfrmScope", "Octets totaux "); }
 
 } // namespace qx

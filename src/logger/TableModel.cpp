@@ -1,5 +1,6 @@
 #include "TableModel.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace qx {
@@ -8,8 +9,10 @@ TableModel::TableModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 QStringList TableModel::headings()
 {
-    return {QStringLiteral("No"), QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("T1"),
-            QStringLiteral("T2"), QStringLiteral("T3"), QStringLiteral("T4")};
+    // English in French too, as the program shows them; German has its own.
+    return {QCoreApplication::translate("TableModel", "No"), QCoreApplication::translate("TableModel", "Date"),
+            QCoreApplication::translate("TableModel", "Time"), QStringLiteral("T1"), QStringLiteral("T2"),
+            QStringLiteral("T3"), QStringLiteral("T4")};
 }
 
 int TableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }

@@ -3,6 +3,7 @@
 // row give the X range, each row one point, "OL" the value the chart never draws.
 #include "TableModel.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace qx {
@@ -14,13 +15,13 @@ inline constexpr int kTableTimeColumn = 2;
 inline constexpr int kTableFirstChannelColumn = 3;
 
 namespace tableText {
-inline QString noGraphData() { return QStringLiteral("Pas de données graphiques !"); }
-inline QString progressCaption() { return QStringLiteral("Graphique en cours"); }
-inline QString progressText() { return QStringLiteral("Graphique....."); }
+inline QString noGraphData() { return QCoreApplication::translate("TableToGraph", "Pas de données graphiques !"); }
+inline QString progressCaption() { return QCoreApplication::translate("TableToGraph", "Graphique en cours"); }
+inline QString progressText() { return QCoreApplication::translate("TableToGraph", "Graphique....."); }
 // The conversion's own message for a date and time it cannot read.
 inline QString notADateTime(const QString &text)
 {
-    return QStringLiteral("'%1' is not a valid date and time").arg(text);
+    return QCoreApplication::translate("TableToGraph", "'%1' is not a valid date and time").arg(text);
 }
 } // namespace tableText
 

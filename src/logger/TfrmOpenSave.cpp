@@ -2,6 +2,7 @@
 
 #include "ui/Dialogs.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPushButton>
@@ -12,22 +13,22 @@ namespace qx {
 
 QString TfrmOpenSave::caption(Use use)
 {
-    return use == Use::Save ? QStringLiteral("Sauvegarder fichier") : QStringLiteral("Ouvrir fichier");
+    return use == Use::Save ? QCoreApplication::translate("TfrmOpenSave", "Sauvegarder fichier") : QCoreApplication::translate("TfrmOpenSave", "Ouvrir fichier");
 }
 
 QString TfrmOpenSave::setsText(Use use)
 {
-    return use == Use::Save ? QStringLiteral("Enregistrer l'ensemble des acquisitions en fichier collection(*.ch4)")
-                            : QStringLiteral("Ouvrir un fichier collection (*CH4)");
+    return use == Use::Save ? QCoreApplication::translate("TfrmOpenSave", "Enregistrer l'ensemble des acquisitions en fichier collection(*.ch4)")
+                            : QCoreApplication::translate("TfrmOpenSave", "Ouvrir un fichier collection (*CH4)");
 }
 
 QString TfrmOpenSave::singleSetText(Use use)
 {
     if (use == Use::Save)
-        return QStringLiteral("Enregistrer l'acquisition selectionnée en un fichier");
+        return QCoreApplication::translate("TfrmOpenSave", "Enregistrer l'acquisition selectionnée en un fichier");
     // With a comma for decimals the comma-separated format is not offered.
-    return QLocale().decimalPoint() == QLatin1String(",") ? QStringLiteral("Ouvrir un seul fichier (*TXT,*GHF)")
-                                                          : QStringLiteral("Ouvrir un seul fichier(*.TXT,*.CSV,*.GHF)");
+    return QLocale().decimalPoint() == QLatin1String(",") ? QCoreApplication::translate("TfrmOpenSave", "Ouvrir un seul fichier (*TXT,*GHF)")
+                                                          : QCoreApplication::translate("TfrmOpenSave", "Ouvrir un seul fichier(*.TXT,*.CSV,*.GHF)");
 }
 
 TfrmOpenSave::TfrmOpenSave(Use use, QWidget *parent)
@@ -46,7 +47,7 @@ TfrmOpenSave::TfrmOpenSave(Use use, QWidget *parent)
     };
     m_sets = button("btnOpenSets", setsText(use), Sets);
     m_single = button("btnOpenSingleSet", singleSetText(use), SingleSet);
-    m_cancel = button("Button1", QStringLiteral("Annuler"), Cancel);
+    m_cancel = button("Button1", QCoreApplication::translate("TfrmOpenSave", "Annuler"), Cancel);
 }
 
 void TfrmOpenSave::showEvent(QShowEvent *event)

@@ -39,18 +39,18 @@ TfrmScope::TfrmScope(QWidget *parent)
 
     m_group = hidden(new QGroupBox(this), "GroupBox1");
     auto *g = new QGridLayout(m_group);
-    m_all = new QRadioButton("&Tout", m_group);
+    m_all = new QRadioButton(QCoreApplication::translate("TfrmScope", "&Tout"), m_group);
     m_all->setObjectName("radAll");
     m_all->setChecked(true);
-    m_select = new QRadioButton("&Selectionner", m_group);
+    m_select = new QRadioButton(QCoreApplication::translate("TfrmScope", "&Selectionner"), m_group);
     m_select->setObjectName("radNo");
     m_from = new QLineEdit(m_group);
     m_from->setObjectName("edtSelFrom");
     m_to = new QLineEdit(m_group);
     m_to->setObjectName("edtSelTo");
-    auto *fromLabel = new QLabel("&De", m_group);
+    auto *fromLabel = new QLabel(QCoreApplication::translate("TfrmScope", "&De"), m_group);
     fromLabel->setBuddy(m_from);
-    auto *toLabel = new QLabel("&à", m_group);
+    auto *toLabel = new QLabel(QCoreApplication::translate("TfrmScope", "&à"), m_group);
     toLabel->setBuddy(m_to);
     g->addWidget(m_all, 0, 0, 1, 4);
     g->addWidget(m_select, 1, 0, 1, 4);
@@ -61,9 +61,9 @@ TfrmScope::TfrmScope(QWidget *parent)
     layout->addWidget(m_group);
 
     auto *counts = new QGridLayout;
-    m_text1 = hidden(new QLabel("octet reçus", this), "SText1");
+    m_text1 = hidden(new QLabel(QCoreApplication::translate("TfrmScope", "octet reçus"), this), "SText1");
     m_received = hidden(new QLabel(this), "lblBytesReceived");
-    m_text2 = hidden(new QLabel("Octets totaux ", this), "SText2");
+    m_text2 = hidden(new QLabel(QCoreApplication::translate("TfrmScope", "Octets totaux "), this), "SText2");
     m_total = hidden(new QLabel(this), "lblTotalBytes");
     counts->addWidget(m_text1, 0, 0);
     counts->addWidget(m_received, 0, 1);
@@ -78,7 +78,7 @@ TfrmScope::TfrmScope(QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     m_ok = hidden(new QPushButton("OK", this), "BitBtn1");
-    m_cancel = hidden(new QPushButton("Annuler", this), "BitBtn2");
+    m_cancel = hidden(new QPushButton(QCoreApplication::translate("TfrmScope", "Annuler"), this), "BitBtn2");
     buttons->addStretch();
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);

@@ -69,15 +69,18 @@ struct KeyElement {
     char code; // 0: not a meter key
 };
 
+// The hints are shown translated; the key names (HOLD, REC …) read as on the meter.
+
 constexpr KeyElement kKeys[] = {
     {"btnHOLD", 136, 479, 43, 50, "HOLD", 'H'},
     {"btnCF", 197, 525, 51, 52, "°C/°F", 'C'},
     {"btnRec", 136, 561, 44, 64, "REC", 'E'},
     {"btnRecall", 68, 607, 40, 50, "RECALL", 'R'},
-    {"btnMMA", 67, 522, 50, 55, "clic simple pour changer le mode MAX / MIN, double clic pour annuler.", 'M'},
-    {"btnBackLight", 212, 437, 38, 44, "Rétroéclairage", 'B'},
+    {"btnMMA", 67, 522, 50, 55,
+     QT_TRANSLATE_NOOP("TfrmPanel", "clic simple pour changer le mode MAX / MIN, double clic pour annuler."), 'M'},
+    {"btnBackLight", 212, 437, 38, 44, QT_TRANSLATE_NOOP("TfrmPanel", "Rétroéclairage"), 'B'},
     {"btnMem", 208, 607, 40, 50, "MEM", 'm'},
-    {"btnClose", 61, 437, 56, 44, "Fermer le panneau de contrôle", 0},
+    {"btnClose", 61, 437, 56, 44, QT_TRANSLATE_NOOP("TfrmPanel", "Fermer le panneau de contrôle"), 0},
 };
 
 QFont labelFont(bool bold = false)
@@ -171,7 +174,8 @@ TfrmPanel::TfrmPanel(WindowContext &context) : m_context(context), m_keys(contex
     for (const TextElement &t : kTexts)
         addText(t.name, t.x, t.y, t.text, t.shown);
 
-    m_noConnection = addText("lblNoConnection", 88, 89, "Pas de connexion", false);
+    m_noConnection = addText("lblNoConnection", 88, 89, QString(), false);
+    m_texts.bind(m_noConnection, "text", QT_TRANSLATE_NOOP("TfrmPanel", "Pas de connexion"));
     m_noConnection->setFont(labelFont(true));
     m_noConnection->setStyleSheet("color: red; background: transparent;");
     m_noConnection->adjustSize();
@@ -218,12 +222,12 @@ QLabel *TfrmPanel::addText(const char *name, int x, int y, const QString &text, 
     return label;
 }
 
-void TfrmPanel::addKey(const char *name, int x, int y, int w, int h, const QString &hint, char code)
+void TfrmPanel::addKey(const char *name, int x, int y, int w, int h, const char *hint, char code)
 {
     auto *key = new PanelHotSpot(m_client);
     key->setObjectName(name);
     key->setGeometry(x, y, w, h);
-    key->setToolTip(hint);
+    m_texts.bind(key, "toolTip", hint);
     m_elements.insert(name, key);
     if (code == 0) {
         connect(key, &PanelHotSpot::clicked, this, [this] {
@@ -324,6 +328,15 @@ bool TfrmPanel::eventFilter(QObject *watched, QEvent *event)
     default:
         return QFrame::eventFilter(watched, event);
     }
+}
+
+void TfrmPanel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        m_texts.retranslate();
+        m_noConnection->adjustSize();
+    }
+    QFrame::changeEvent(event);
 }
 
 QWidget *createPanelWindow(WindowContext &context)

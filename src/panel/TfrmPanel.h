@@ -3,6 +3,7 @@
 // invisible hot spots over the keys that operate the meter.
 #include "PanelKeys.h"
 #include "PanelModel.h"
+#include "ui/TranslatedTexts.h"
 #include "ui/WindowHost.h"
 
 #include <QFrame>
@@ -64,14 +65,16 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QLabel *addImage(const char *name, int x, int y, int w, int h, const QString &resource, bool shown);
     QLabel *addText(const char *name, int x, int y, const QString &text, bool shown);
-    void addKey(const char *name, int x, int y, int w, int h, const QString &hint, char code);
+    void addKey(const char *name, int x, int y, int w, int h, const char *hint, char code);
     void setGlyph(QLabel *target, const std::vector<QPixmap> &set, int glyph);
 
     WindowContext &m_context;
+    TranslatedTexts m_texts{"TfrmPanel"};
     PanelModel m_model;
     PanelKeys m_keys;
     FlashPhase m_maxMinPhase;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QStyle>
 #include <QToolButton>
 
@@ -18,32 +19,42 @@ struct CommandText {
     bool checkable;
 };
 
-// The menu texts and tool bar hints, as the program shows them.
+// The menu texts and tool bar hints, as the program shows them in French; translated at use.
 const CommandText kCommands[] = {
-    {Command::Open, "Open1", "&Ouvrir", "Ouvrir fichier", QStyle::SP_DialogOpenButton, false},
-    {Command::Save, "Save1", "&Enregistrer", "Sauver dans un fichier", QStyle::SP_DialogSaveButton, false},
-    {Command::Print, "Print1", "&Imprimer", "Imprimer", QStyle::SP_FileDialogDetailedView, false},
-    {Command::PrinterSetup, "PrinterSetup1", "&Paramètres imprimante", nullptr, QStyle::SP_CustomBase, false},
-    {Command::Exit, "Exit1", "Q&uitter", nullptr, QStyle::SP_CustomBase, false},
-    {Command::Run, "Run1", "Lancer", "Commencer la représentation des données en temps réel", QStyle::SP_MediaPlay,
-     false},
-    {Command::Stop, "Stop1", "Stop", "Arreter la représentation des données en temps réel", QStyle::SP_MediaStop,
-     false},
-    {Command::LoadData, "LoadData1", "&Charger", "Enregsitreur", QStyle::SP_ArrowDown, false},
-    {Command::Setup, "Setup1", "&Réglages", nullptr, QStyle::SP_CustomBase, false},
-    {Command::ControlPanel, "ControlPanel1", "&Panneau de contrôle", nullptr, QStyle::SP_CustomBase, true},
-    {Command::RealTimeGraph, "RealTimeGraph1", "&Graph temps réel", nullptr, QStyle::SP_CustomBase, true},
-    {Command::Tile, "Tile1", "&Plein écran", nullptr, QStyle::SP_CustomBase, false},
-    {Command::Cascade, "Cascade1", "&Cascade", nullptr, QStyle::SP_CustomBase, false},
-    {Command::Contents, "Contents1", "&Contenus", "Aide", QStyle::SP_DialogHelpButton, false},
-    {Command::About, "About1", "&A propos", nullptr, QStyle::SP_CustomBase, false},
-    {Command::OutputToGraph, "OutputToGraph1", "", "Exporter données tableau sous format graphique",
-     QStyle::SP_FileDialogContentsView, false},
-    {Command::ExportPicture, "ExportPicture1", "Exporter l'image…", "Enregistrer le graphique en image (PNG, SVG, PDF)",
+    {Command::Open, "Open1", QT_TRANSLATE_NOOP("Commands", "&Ouvrir"), QT_TRANSLATE_NOOP("Commands", "Ouvrir fichier"),
+     QStyle::SP_DialogOpenButton, false},
+    {Command::Save, "Save1", QT_TRANSLATE_NOOP("Commands", "&Enregistrer"),
+     QT_TRANSLATE_NOOP("Commands", "Sauver dans un fichier"), QStyle::SP_DialogSaveButton, false},
+    {Command::Print, "Print1", QT_TRANSLATE_NOOP("Commands", "&Imprimer"), QT_TRANSLATE_NOOP("Commands", "Imprimer"),
+     QStyle::SP_FileDialogDetailedView, false},
+    {Command::PrinterSetup, "PrinterSetup1", QT_TRANSLATE_NOOP("Commands", "&Paramètres imprimante"), nullptr,
      QStyle::SP_CustomBase, false},
-    {Command::PrintPreview, "PrintPreview1", "Aperçu avant impression", nullptr, QStyle::SP_CustomBase, false},
-    {Command::FitY, "FitY1", "Ajuster Y", "Ajuster l'axe Y de chaque bande à ses données", QStyle::SP_CustomBase,
+    {Command::Exit, "Exit1", QT_TRANSLATE_NOOP("Commands", "Q&uitter"), nullptr, QStyle::SP_CustomBase, false},
+    {Command::Run, "Run1", QT_TRANSLATE_NOOP("Commands", "Lancer"),
+     QT_TRANSLATE_NOOP("Commands", "Commencer la représentation des données en temps réel"), QStyle::SP_MediaPlay, false},
+    {Command::Stop, "Stop1", QT_TRANSLATE_NOOP("Commands", "Stop"),
+     QT_TRANSLATE_NOOP("Commands", "Arreter la représentation des données en temps réel"), QStyle::SP_MediaStop, false},
+    {Command::LoadData, "LoadData1", QT_TRANSLATE_NOOP("Commands", "&Charger"), QT_TRANSLATE_NOOP("Commands", "Enregsitreur"),
+     QStyle::SP_ArrowDown, false},
+    {Command::Setup, "Setup1", QT_TRANSLATE_NOOP("Commands", "&Réglages"), nullptr, QStyle::SP_CustomBase, false},
+    {Command::ControlPanel, "ControlPanel1", QT_TRANSLATE_NOOP("Commands", "&Panneau de contrôle"), nullptr,
+     QStyle::SP_CustomBase, true},
+    {Command::RealTimeGraph, "RealTimeGraph1", QT_TRANSLATE_NOOP("Commands", "&Graph temps réel"), nullptr,
+     QStyle::SP_CustomBase, true},
+    {Command::Tile, "Tile1", QT_TRANSLATE_NOOP("Commands", "&Plein écran"), nullptr, QStyle::SP_CustomBase, false},
+    {Command::Cascade, "Cascade1", QT_TRANSLATE_NOOP("Commands", "&Cascade"), nullptr, QStyle::SP_CustomBase, false},
+    {Command::Contents, "Contents1", QT_TRANSLATE_NOOP("Commands", "&Contenus"), QT_TRANSLATE_NOOP("Commands", "Aide"),
+     QStyle::SP_DialogHelpButton, false},
+    {Command::About, "About1", QT_TRANSLATE_NOOP("Commands", "&A propos"), nullptr, QStyle::SP_CustomBase, false},
+    {Command::OutputToGraph, "OutputToGraph1", "",
+     QT_TRANSLATE_NOOP("Commands", "Exporter données tableau sous format graphique"), QStyle::SP_FileDialogContentsView,
      false},
+    {Command::ExportPicture, "ExportPicture1", QT_TRANSLATE_NOOP("Commands", "Exporter l'image…"),
+     QT_TRANSLATE_NOOP("Commands", "Enregistrer le graphique en image (PNG, SVG, PDF)"), QStyle::SP_CustomBase, false},
+    {Command::PrintPreview, "PrintPreview1", QT_TRANSLATE_NOOP("Commands", "Aperçu avant impression"), nullptr,
+     QStyle::SP_CustomBase, false},
+    {Command::FitY, "FitY1", QT_TRANSLATE_NOOP("Commands", "Ajuster Y"),
+     QT_TRANSLATE_NOOP("Commands", "Ajuster l'axe Y de chaque bande à ses données"), QStyle::SP_CustomBase, false},
 };
 
 } // namespace
@@ -52,10 +63,8 @@ Commands::Commands(QObject *parent) : QObject(parent)
 {
     setObjectName("Commands");
     for (const CommandText &c : kCommands) {
-        auto *a = new QAction(QString::fromUtf8(c.text), this);
+        auto *a = new QAction(this);
         a->setObjectName(c.name);
-        if (c.hint)
-            a->setToolTip(QString::fromUtf8(c.hint));
         if (c.icon != QStyle::SP_CustomBase) {
             a->setIcon(QApplication::style()->standardIcon(c.icon));
             a->setIconVisibleInMenu(false);
@@ -63,12 +72,23 @@ Commands::Commands(QObject *parent) : QObject(parent)
         a->setCheckable(c.checkable);
         m_actions[std::size_t(c.command)] = a;
     }
+    retranslate();
     // As at start: no meter, no recording, no window.
     action(Command::ControlPanel)->setChecked(true);
     action(Command::RealTimeGraph)->setChecked(true);
     setEnabled(Command::Run, false);
     setEnabled(Command::Stop, false);
     activeWindowChanged(WindowKind::Other);
+}
+
+void Commands::retranslate()
+{
+    for (const CommandText &c : kCommands) {
+        QAction *a = action(c.command);
+        a->setText(c.text[0] ? QCoreApplication::translate("Commands", c.text) : QString());
+        if (c.hint)
+            a->setToolTip(QCoreApplication::translate("Commands", c.hint));
+    }
 }
 
 QToolButton *Commands::button(Command command, const char *name, QWidget *parent) const

@@ -44,6 +44,9 @@ public:
     // A tool bar button that runs `command`, named `name` as the button of the frame.
     QToolButton *button(Command command, const char *name, QWidget *parent) const;
 
+    // Sets every menu text and hint again in the current interface language.
+    void retranslate();
+
     // The meter answered, or stopped answering.
     void setConnected(bool connected);
     bool connected() const { return m_connected; }

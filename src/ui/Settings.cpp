@@ -26,6 +26,7 @@ AppSettings UserSettingsStore::load() const
     AppSettings s;
     s.realTimeRate = readInt(store, "RealTimeRate", kDefaultRealTimeRate);
     s.annoColor = readInt(store, "AnnoColor", kDefaultAnnoColor);
+    s.language = languageFromCode(store.value("Language").toString()).value_or(kDefaultLanguage);
     return s;
 }
 
@@ -34,6 +35,7 @@ void UserSettingsStore::save(const AppSettings &settings)
     QSettings store = openStore();
     store.setValue("RealTimeRate", settings.realTimeRate);
     store.setValue("AnnoColor", settings.annoColor);
+    store.setValue("Language", languageCode(settings.language));
     store.sync();
 }
 

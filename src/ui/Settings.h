@@ -1,5 +1,7 @@
 #pragma once
-// The two settings that outlive a run, where they are kept, and the data folder.
+// The settings that outlive a run, where they are kept, and the data folder.
+#include "Language.h"
+
 #include <QString>
 
 namespace qx {
@@ -10,6 +12,7 @@ inline constexpr int kDefaultAnnoColor = 0;
 struct AppSettings {
     int realTimeRate = kDefaultRealTimeRate; // seconds between real-time samples
     int annoColor = kDefaultAnnoColor;       // 0x00BBGGRR
+    Language language = kDefaultLanguage;    // the interface language the user chose
 };
 
 // Where the settings live between runs. Values that are missing or unreadable take their
@@ -21,8 +24,8 @@ public:
     virtual void save(const AppSettings &settings) = 0;
 };
 
-// The user's settings: organisation and application "QX736", values RealTimeRate and
-// AnnoColor.
+// The user's settings: organisation and application "QX736", values RealTimeRate,
+// AnnoColor and Language ("fr", "en" or "de").
 class UserSettingsStore final : public SettingsStore {
 public:
     AppSettings load() const override;

@@ -53,7 +53,8 @@ private slots:
         QCOMPARE(menuLayout(h.find<QMenu>("RealTime1")), QStringList({"Lancer", "Stop"}));
         QCOMPARE(menuLayout(h.find<QMenu>("DataLogger1")), QStringList({"&Charger", "&Réglages"}));
         QCOMPARE(menuLayout(h.find<QMenu>("View1")),
-                 QStringList({"&Panneau de contrôle", "&Graph temps réel"}));
+                 QStringList({"&Panneau de contrôle", "&Graph temps réel", "Langue"}));
+        QCOMPARE(menuLayout(h.find<QMenu>("Language1")), QStringList({"Français", "English", "Deutsch"}));
         QCOMPARE(menuLayout(h.find<QMenu>("Help1")), QStringList({"&Contenus", "-", "&A propos"}));
         QVERIFY(!h.action("Run1")->isEnabled());
         QVERIFY(!h.action("Stop1")->isEnabled());
@@ -161,6 +162,14 @@ private slots:
         store.sync();
         QCOMPARE(user.load().realTimeRate, 2);
         QCOMPARE(user.load().annoColor, 0x0000FF);
+        QCOMPARE(user.load().language, Language::French);
+        user.save(AppSettings{2, 0, Language::German});
+        QCOMPARE(QSettings(QSettings::NativeFormat, QSettings::UserScope, "QX736", "QX736").value("Language").toString(),
+                 "de");
+        QCOMPARE(user.load().language, Language::German);
+        store.setValue("Language", "xx");
+        store.sync();
+        QCOMPARE(user.load().language, Language::French);
     }
 
     void dataFolderFallback()

@@ -1,0 +1,874 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de" sourcelanguage="fr">
+<context>
+    <name>ChartFile</name>
+    <message>
+        <source>Impossible de créer le fichier %1.
+%2</source>
+        <translation>Die Datei %1 kann nicht angelegt werden.
+%2</translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;écrire le fichier %1.
+%2</source>
+        <translation>Die Datei %1 kann nicht geschrieben werden.
+%2</translation>
+    </message>
+    <message>
+        <source>Le fichier %1 n&apos;est pas un fichier ordinaire.</source>
+        <translation>Die Datei %1 ist keine gewöhnliche Datei.</translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;ouvrir le fichier %1.
+%2</source>
+        <translation>Die Datei %1 kann nicht geöffnet werden.
+%2</translation>
+    </message>
+    <message>
+        <source>Lecture au-delà de la fin du fichier %1.</source>
+        <translation>Lesen über das Ende der Datei %1 hinaus.</translation>
+    </message>
+    <message>
+        <source>Le fichier %1 n&apos;est pas un graphique valide.
+%2</source>
+        <translation>Die Datei %1 ist keine gültige Grafik.
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>ChartSettingsDialog</name>
+    <message>
+        <source>Automatique</source>
+        <translation>Automatisch</translation>
+    </message>
+    <message>
+        <source>Manuelle</source>
+        <translation>Manuell</translation>
+    </message>
+    <message>
+        <source>Mode %1</source>
+        <translation>Modus %1</translation>
+    </message>
+    <message>
+        <source>Paramètres du graphique</source>
+        <translation>Grafikeinstellungen</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Aucun réglage disponible.</source>
+        <translation>Keine Einstellungen verfügbar.</translation>
+    </message>
+    <message>
+        <source>Titre principal</source>
+        <translation>Haupttitel</translation>
+    </message>
+    <message>
+        <source>Sous-titre</source>
+        <translation>Untertitel</translation>
+    </message>
+    <message>
+        <source>Axe X</source>
+        <translation>X-Achse</translation>
+    </message>
+    <message>
+        <source>Axe Y %1</source>
+        <translation>Y-Achse %1</translation>
+    </message>
+    <message>
+        <source>Axe Y</source>
+        <translation>Y-Achse</translation>
+    </message>
+    <message>
+        <source>Titres</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Axes et grille</source>
+        <translation>Achsen und Gitter</translation>
+    </message>
+    <message>
+        <source>Fond du graphique</source>
+        <translation>Grafikhintergrund</translation>
+    </message>
+    <message>
+        <source>Fond de la fenêtre</source>
+        <translation>Fensterhintergrund</translation>
+    </message>
+    <message>
+        <source>Textes</source>
+        <translation>Texte</translation>
+    </message>
+    <message>
+        <source>Couleurs</source>
+        <translation>Farben</translation>
+    </message>
+    <message>
+        <source>Série %1</source>
+        <translation>Reihe %1</translation>
+    </message>
+    <message>
+        <source>Séries</source>
+        <translation>Reihen</translation>
+    </message>
+    <message>
+        <source>Police...</source>
+        <translation>Schriftart...</translation>
+    </message>
+    <message>
+        <source>Police par défaut</source>
+        <translation>Standardschriftart</translation>
+    </message>
+    <message>
+        <source>Textes du graphique</source>
+        <translation>Grafiktexte</translation>
+    </message>
+    <message>
+        <source>Police</source>
+        <translation>Schriftart</translation>
+    </message>
+    <message>
+        <source>Échelle</source>
+        <translation>Skala</translation>
+    </message>
+    <message>
+        <source>Minimum</source>
+        <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>Maximum</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <source>Part</source>
+        <translation>Anteil</translation>
+    </message>
+    <message>
+        <source>Axes</source>
+        <translation>Achsen</translation>
+    </message>
+</context>
+<context>
+    <name>ChartSetup</name>
+    <message>
+        <source>Can not fine the file %1 to initialize the graph ,it will use default setting. You can click Graph Option button , then make some change and save.</source>
+        <translation>Die Datei %1 zum Einrichten der Grafik wurde nicht gefunden, es werden die Standardeinstellungen verwendet. Mit der Schaltfläche „Grafikoptionen“ können Sie Änderungen vornehmen und speichern.</translation>
+    </message>
+    <message>
+        <source>Temps</source>
+        <translation>Zeit</translation>
+    </message>
+</context>
+<context>
+    <name>CollectionFile</name>
+    <message>
+        <source>Data Set Collection file(*.ch4,only for QX736)|*.CH4</source>
+        <translation>Datensatz-Sammlungsdatei(*.ch4,nur für QX736)|*.CH4</translation>
+    </message>
+    <message>
+        <source>Data Sets Collection (*.CH4)|*.CH4</source>
+        <translation>Datensatz-Sammlung (*.CH4)|*.CH4</translation>
+    </message>
+</context>
+<context>
+    <name>Commands</name>
+    <message>
+        <source>&amp;Ouvrir</source>
+        <translation>Ö&amp;ffnen</translation>
+    </message>
+    <message>
+        <source>Ouvrir fichier</source>
+        <translation>Datei öffnen</translation>
+    </message>
+    <message>
+        <source>&amp;Enregistrer</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>Sauver dans un fichier</source>
+        <translation>In Datei speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Imprimer</source>
+        <translation>&amp;Drucken</translation>
+    </message>
+    <message>
+        <source>Imprimer</source>
+        <translation>Drucken</translation>
+    </message>
+    <message>
+        <source>&amp;Paramètres imprimante</source>
+        <translation>Drucker&amp;einrichtung</translation>
+    </message>
+    <message>
+        <source>Q&amp;uitter</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>Lancer</source>
+        <translation>Starten</translation>
+    </message>
+    <message>
+        <source>Commencer la représentation des données en temps réel</source>
+        <translation>Echtzeit-Grafik der Messwerte starten</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Arreter la représentation des données en temps réel</source>
+        <translation>Echtzeit-Grafik der Messwerte anhalten</translation>
+    </message>
+    <message>
+        <source>&amp;Charger</source>
+        <translation>&amp;Laden</translation>
+    </message>
+    <message>
+        <source>Enregsitreur</source>
+        <translation>Datenlogger</translation>
+    </message>
+    <message>
+        <source>&amp;Réglages</source>
+        <translation>&amp;Einstellungen</translation>
+    </message>
+    <message>
+        <source>&amp;Panneau de contrôle</source>
+        <translation>&amp;Bedienfeld</translation>
+    </message>
+    <message>
+        <source>&amp;Graph temps réel</source>
+        <translation>Echtzeit-&amp;Grafik</translation>
+    </message>
+    <message>
+        <source>&amp;Plein écran</source>
+        <translation>&amp;Nebeneinander</translation>
+    </message>
+    <message>
+        <source>&amp;Cascade</source>
+        <translation>&amp;Überlappend</translation>
+    </message>
+    <message>
+        <source>&amp;Contenus</source>
+        <translation>&amp;Inhalt</translation>
+    </message>
+    <message>
+        <source>Aide</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>&amp;A propos</source>
+        <translation>&amp;Info</translation>
+    </message>
+    <message>
+        <source>Exporter données tableau sous format graphique</source>
+        <translation>Tabelle als Grafik ausgeben</translation>
+    </message>
+    <message>
+        <source>Exporter l&apos;image…</source>
+        <translation>Bild exportieren…</translation>
+    </message>
+    <message>
+        <source>Enregistrer le graphique en image (PNG, SVG, PDF)</source>
+        <translation>Grafik als Bild speichern (PNG, SVG, PDF)</translation>
+    </message>
+    <message>
+        <source>Aperçu avant impression</source>
+        <translation>Druckvorschau</translation>
+    </message>
+    <message>
+        <source>Ajuster Y</source>
+        <translation>Y anpassen</translation>
+    </message>
+    <message>
+        <source>Ajuster l&apos;axe Y de chaque bande à ses données</source>
+        <translation>Y-Achse jedes Bandes an seine Daten anpassen</translation>
+    </message>
+</context>
+<context>
+    <name>DataLogger</name>
+    <message>
+        <source>Il n&apos;y a pas de connexion avec l&apos;appareil !</source>
+        <translation>Keine Verbindung zum Messgerät!</translation>
+    </message>
+    <message>
+        <source>Enregistrement en cours. Arrêtez l&apos;enregistrement avant de charger les données.</source>
+        <translation>Aufzeichnung läuft. Beenden Sie die Aufzeichnung, bevor Sie die Daten laden.</translation>
+    </message>
+    <message>
+        <source>Pas de données enregistrées dans l&apos;appareil !</source>
+        <translation>Keine Daten im Messgerät gespeichert!</translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;enregistrer le fichier %1.
+%2</source>
+        <translation>Die Datei %1 kann nicht gespeichert werden.
+%2</translation>
+    </message>
+    <message>
+        <source>Il y a eu une erreur, veuillez réessayer! code d&apos;erreur =</source>
+        <translation>Ein Fehler ist aufgetreten, bitte erneut versuchen! Fehlercode =</translation>
+    </message>
+</context>
+<context>
+    <name>DataLoggerController</name>
+    <message>
+        <source>Sauvegarder les données ?</source>
+        <translation>Daten speichern?</translation>
+    </message>
+</context>
+<context>
+    <name>FileTexts</name>
+    <message>
+        <source>Impossible de créer le fichier %1.
+%2</source>
+        <translation>Die Datei %1 kann nicht angelegt werden.
+%2</translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;écrire le fichier %1.
+%2</source>
+        <translation>Die Datei %1 kann nicht geschrieben werden.
+%2</translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;ouvrir le fichier %1.
+%2</source>
+        <translation>Die Datei %1 kann nicht geöffnet werden.
+%2</translation>
+    </message>
+    <message>
+        <source>Erreur de lecture du fichier %1.
+%2</source>
+        <translation>Fehler beim Lesen der Datei %1.
+%2</translation>
+    </message>
+    <message>
+        <source>Le fichier %1 n&apos;est pas un fichier ordinaire.</source>
+        <translation>Die Datei %1 ist keine gewöhnliche Datei.</translation>
+    </message>
+    <message>
+        <source>Lecture arrêtée à la ligne %1 : cette ligne ne contient pas de séparateur.</source>
+        <translation>Lesen in Zeile %1 abgebrochen: Diese Zeile enthält kein Trennzeichen.</translation>
+    </message>
+    <message>
+        <source>Lecture arrêtée à la ligne %1 : cette ligne est trop longue.</source>
+        <translation>Lesen in Zeile %1 abgebrochen: Diese Zeile ist zu lang.</translation>
+    </message>
+    <message>
+        <source>Entier non valide</source>
+        <translation>Ungültige Ganzzahl</translation>
+    </message>
+    <message>
+        <source>Sauvegarder fichier</source>
+        <translation>Datei speichern</translation>
+    </message>
+    <message>
+        <source>Sauvegarde en cours</source>
+        <translation>Speichern läuft</translation>
+    </message>
+    <message>
+        <source>Sauvegarde.....</source>
+        <translation>Speichern.....</translation>
+    </message>
+    <message>
+        <source>Ouverture en cours</source>
+        <translation>Öffnen läuft</translation>
+    </message>
+    <message>
+        <source>Type de fichier inconnu.</source>
+        <translation>Unbekannter Dateityp.</translation>
+    </message>
+</context>
+<context>
+    <name>FileTypes</name>
+    <message>
+        <source>Graph file(*.ghf,only for QX736)|*.GHF|TXT file(*.txt,data seperated by tab)|*.TXT</source>
+        <translation>Grafikdatei(*.ghf,nur für QX736)|*.GHF|TXT-Datei(*.txt,Daten durch Tabulator getrennt)|*.TXT</translation>
+    </message>
+    <message>
+        <source>Graph file(*.ghf,only for QX736)|*.GHF|TXT file(*.txt,data seperated by tab)|*.TXT|EXCEL file format(*.CSV,seperated by comma)|*.CSV</source>
+        <translation>Grafikdatei(*.ghf,nur für QX736)|*.GHF|TXT-Datei(*.txt,Daten durch Tabulator getrennt)|*.TXT|EXCEL-Dateiformat(*.CSV,durch Komma getrennt)|*.CSV</translation>
+    </message>
+    <message>
+        <source> TXT file(*.txt,data seperated by tab) |*.TXT</source>
+        <translation> TXT-Datei(*.txt,Daten durch Tabulator getrennt) |*.TXT</translation>
+    </message>
+    <message>
+        <source>TXT file(*.txt,data seperated by tab)|*.TXT                             |EXCEL file format(*.CSV,seperated by comma) |*.CSV</source>
+        <translation>TXT-Datei(*.txt,Daten durch Tabulator getrennt)|*.TXT                             |EXCEL-Dateiformat(*.CSV,durch Komma getrennt) |*.CSV</translation>
+    </message>
+    <message>
+        <source>Image PNG|*.png|Image PNG, double résolution pour l&apos;impression|*.png|Image vectorielle SVG|*.svg|Document PDF|*.pdf</source>
+        <translation>PNG-Bild|*.png|PNG-Bild, doppelte Auflösung für den Druck|*.png|SVG-Vektorgrafik|*.svg|PDF-Dokument|*.pdf</translation>
+    </message>
+</context>
+<context>
+    <name>GraphDialogs</name>
+    <message>
+        <source>Annuler</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>RealTimeController</name>
+    <message>
+        <source>Il y a déjà des données graphique en Temps-Réel, vous devez réinitialiser le gaph
+Voulez-vous sauvegarder le graphique en Temps-Réel ?</source>
+        <translation>Es sind bereits Daten in der Echtzeit-Grafik; die Grafik muss zurückgesetzt werden.
+Möchten Sie die Echtzeit-Grafik speichern?</translation>
+    </message>
+    <message>
+        <source>La fréquence d&apos;échantillonnage a été changé alors qu&apos;un enregistrement en temps réél est en cours.Si vous voulez changer de fréquence d&apos;échantillonnage, vous devez relancer l&apos;affichage du graphique.
+Voulez-vous sauvegarder le graphique en Temps-Réel ?</source>
+        <translation>Die Abtastrate wurde während einer laufenden Echtzeit-Aufzeichnung geändert. Um die Abtastrate zu ändern, muss die Grafik neu gestartet werden.
+Möchten Sie die Echtzeit-Grafik speichern?</translation>
+    </message>
+    <message>
+        <source>Enregistrer le graphique Temps-Réel ?</source>
+        <translation>Echtzeit-Grafik speichern?</translation>
+    </message>
+    <message>
+        <source> n&apos;est pas valide.
+</source>
+        <translation> ist ungültig.
+</translation>
+    </message>
+    <message>
+        <source>Un enregistrement Temps-Réel interrompu a été trouvé (%1 données, début %2). Le restaurer ?</source>
+        <translation>Eine unterbrochene Echtzeit-Aufzeichnung wurde gefunden (%1 Messwerte, Beginn %2). Wiederherstellen?</translation>
+    </message>
+    <message>
+        <source>Supprimer l&apos;enregistrement Temps-Réel interrompu ? Il ne pourra plus être restauré.</source>
+        <translation>Unterbrochene Echtzeit-Aufzeichnung löschen? Sie kann danach nicht mehr wiederhergestellt werden.</translation>
+    </message>
+    <message>
+        <source>L&apos;enregistrement Temps-Réel interrompu %1 est illisible (%2). Il a été gardé sous le nom %3.</source>
+        <translation>Die unterbrochene Echtzeit-Aufzeichnung %1 ist unlesbar (%2). Sie wurde unter dem Namen %3 aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>Enregistrement sans journal : un autre QX736 tient le dossier de reprise</source>
+        <translation>Aufzeichnung ohne Journal: ein anderes QX736 belegt den Wiederherstellungsordner</translation>
+    </message>
+    <message>
+        <source>Enregistrement sans journal : </source>
+        <translation>Aufzeichnung ohne Journal: </translation>
+    </message>
+    <message>
+        <source>écriture impossible</source>
+        <translation>Schreiben nicht möglich</translation>
+    </message>
+    <message>
+        <source>pas de graphique</source>
+        <translation>keine Grafik</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingJournal</name>
+    <message>
+        <source>ce n&apos;est pas un fichier</source>
+        <translation>keine Datei</translation>
+    </message>
+    <message>
+        <source>trop court</source>
+        <translation>zu kurz</translation>
+    </message>
+    <message>
+        <source>ce n&apos;est pas un journal QX736</source>
+        <translation>kein QX736-Journal</translation>
+    </message>
+    <message>
+        <source>version inconnue</source>
+        <translation>unbekannte Version</translation>
+    </message>
+    <message>
+        <source>en-tête plus long que le fichier</source>
+        <translation>Kopf länger als die Datei</translation>
+    </message>
+    <message>
+        <source>en-tête coupé</source>
+        <translation>Kopf abgeschnitten</translation>
+    </message>
+    <message>
+        <source>contrôle de l&apos;en-tête faux</source>
+        <translation>Prüfsumme des Kopfes falsch</translation>
+    </message>
+    <message>
+        <source>en-tête hors limites</source>
+        <translation>Kopf außerhalb der Grenzen</translation>
+    </message>
+</context>
+<context>
+    <name>TableModel</name>
+    <message>
+        <source>No</source>
+        <translation>Nr.</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+</context>
+<context>
+    <name>TableToGraph</name>
+    <message>
+        <source>Pas de données graphiques !</source>
+        <translation>Keine Grafikdaten!</translation>
+    </message>
+    <message>
+        <source>Graphique en cours</source>
+        <translation>Grafik wird erstellt</translation>
+    </message>
+    <message>
+        <source>Graphique.....</source>
+        <translation>Grafik.....</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid date and time</source>
+        <translation>&apos;%1&apos; ist kein gültiges Datum mit Uhrzeit</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmAbout</name>
+    <message>
+        <source>A propos</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Logiciel thermomètre 4 voies</source>
+        <translation>Software für 4-Kanal-Thermometer</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmGraph</name>
+    <message>
+        <source>Ensemble de données</source>
+        <translation>Datensätze</translation>
+    </message>
+    <message>
+        <source>Double click to delete.</source>
+        <translation>Doppelklick zum Löschen.</translation>
+    </message>
+    <message>
+        <source>Afficher graph statistiques</source>
+        <translation>Grafikstatistik ein/aus</translation>
+    </message>
+    <message>
+        <source>Afficher la ligne curseur statistique</source>
+        <translation>Statistik der Cursorlinien ein/aus</translation>
+    </message>
+    <message>
+        <source>Curseur normal</source>
+        <translation>Normaler Cursor</translation>
+    </message>
+    <message>
+        <source>Dessiner une croix sur le graphique </source>
+        <translation>Kreuz in die Grafik zeichnen</translation>
+    </message>
+    <message>
+        <source>Texte</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Régler Annotation Couleur</source>
+        <translation>Farbe der Anmerkungen festlegen</translation>
+    </message>
+    <message>
+        <source>Effacer</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Dézoomer</source>
+        <translation>Zoom zurück</translation>
+    </message>
+    <message>
+        <source>Séparer</source>
+        <translation>Trennen</translation>
+    </message>
+    <message>
+        <source>Option Graph</source>
+        <translation>Grafikoptionen</translation>
+    </message>
+    <message>
+        <source>Paramétrage graph</source>
+        <translation>Grafik einrichten</translation>
+    </message>
+    <message>
+        <source>Axe Y</source>
+        <translation>Y-Achse</translation>
+    </message>
+    <message>
+        <source>Fixer le maximum et le minimum de l&apos;axe Y.</source>
+        <translation>Maximum und Minimum der Y-Achse festlegen.</translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation>Schrift</translation>
+    </message>
+    <message>
+        <source>Heure de départ</source>
+        <translation>Startzeit</translation>
+    </message>
+    <message>
+        <source>Echantillonnage</source>
+        <translation>Abtastung</translation>
+    </message>
+    <message>
+        <source>Taux</source>
+        <translation>Rate</translation>
+    </message>
+    <message>
+        <source>Nmbre de données</source>
+        <translation>Anz. Messwerte</translation>
+    </message>
+    <message>
+        <source>Afficher les données MIN/MAX/MOY</source>
+        <translation>MAX/MIN/MW in der Grafik zeigen</translation>
+    </message>
+    <message>
+        <source>Voulez-vous sauvegarder les modifications ?</source>
+        <translation>Möchten Sie die Änderungen speichern?</translation>
+    </message>
+    <message>
+        <source> Est invalide.</source>
+        <translation> ist ungültig.</translation>
+    </message>
+    <message>
+        <source>MOY</source>
+        <translation>MW</translation>
+    </message>
+    <message>
+        <source>MOY:</source>
+        <translation>MW:</translation>
+    </message>
+    <message>
+        <source>Set</source>
+        <translation>Satz</translation>
+    </message>
+    <message>
+        <source>DATE</source>
+        <translation>DATUM</translation>
+    </message>
+    <message>
+        <source>TEMPS</source>
+        <translation>ZEIT</translation>
+    </message>
+    <message>
+        <source>Nums</source>
+        <translation>Anzahl</translation>
+    </message>
+    <message>
+        <source>Unité</source>
+        <translation>Einheit</translation>
+    </message>
+    <message>
+        <source>Couple</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>T1 Offset</source>
+        <translation>T1-Offset</translation>
+    </message>
+    <message>
+        <source>T2 Offset</source>
+        <translation>T2-Offset</translation>
+    </message>
+    <message>
+        <source>T3 Offset</source>
+        <translation>T3-Offset</translation>
+    </message>
+    <message>
+        <source>T4 Offset</source>
+        <translation>T4-Offset</translation>
+    </message>
+    <message>
+        <source>Real-Time Graph</source>
+        <translation>Echtzeit-Grafik</translation>
+    </message>
+    <message>
+        <source>DataLogger</source>
+        <translation>Datenlogger</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmMain</name>
+    <message>
+        <source>&amp;Fichier</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>Temps réel</source>
+        <translation>Echtzeit</translation>
+    </message>
+    <message>
+        <source>&amp;Enregistrement de données</source>
+        <translation>Daten&amp;logger</translation>
+    </message>
+    <message>
+        <source>&amp;Affichage</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>&amp;Fenêtre</source>
+        <translation>&amp;Fenster</translation>
+    </message>
+    <message>
+        <source>&amp;Aide</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>Langue</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>Connexion Off</source>
+        <translation>Verbindung aus</translation>
+    </message>
+    <message>
+        <source>Connexion On</source>
+        <translation>Verbindung an</translation>
+    </message>
+    <message>
+        <source>Pas de connexionn</source>
+        <translation>Keine Verbindung</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmOpenSave</name>
+    <message>
+        <source>Sauvegarder fichier</source>
+        <translation>Datei speichern</translation>
+    </message>
+    <message>
+        <source>Ouvrir fichier</source>
+        <translation>Datei öffnen</translation>
+    </message>
+    <message>
+        <source>Enregistrer l&apos;ensemble des acquisitions en fichier collection(*.ch4)</source>
+        <translation>Alle Datensätze als Sammlungsdatei speichern(*.ch4)</translation>
+    </message>
+    <message>
+        <source>Ouvrir un fichier collection (*CH4)</source>
+        <translation>Sammlungsdatei öffnen (*CH4)</translation>
+    </message>
+    <message>
+        <source>Enregistrer l&apos;acquisition selectionnée en un fichier</source>
+        <translation>Ausgewählten Datensatz in eine Datei speichern</translation>
+    </message>
+    <message>
+        <source>Ouvrir un seul fichier (*TXT,*GHF)</source>
+        <translation>Einzelne Datei öffnen (*TXT,*GHF)</translation>
+    </message>
+    <message>
+        <source>Ouvrir un seul fichier(*.TXT,*.CSV,*.GHF)</source>
+        <translation>Einzelne Datei öffnen(*.TXT,*.CSV,*.GHF)</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmPanel</name>
+    <message>
+        <source>clic simple pour changer le mode MAX / MIN, double clic pour annuler.</source>
+        <translation>Klick wechselt den MAX/MIN-Modus, Doppelklick bricht ab.</translation>
+    </message>
+    <message>
+        <source>Rétroéclairage</source>
+        <translation>Hintergrundbeleuchtung</translation>
+    </message>
+    <message>
+        <source>Fermer le panneau de contrôle</source>
+        <translation>Bedienfeld schließen</translation>
+    </message>
+    <message>
+        <source>Pas de connexion</source>
+        <translation>Keine Verbindung</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmScope</name>
+    <message>
+        <source>Récupération des données en cours</source>
+        <translation>Daten werden abgerufen</translation>
+    </message>
+    <message>
+        <source>octet reçus</source>
+        <translation>Bytes empfangen</translation>
+    </message>
+    <message>
+        <source>Octets totaux </source>
+        <translation>Bytes gesamt </translation>
+    </message>
+    <message>
+        <source>&amp;Tout</source>
+        <translation>&amp;Alle</translation>
+    </message>
+    <message>
+        <source>&amp;Selectionner</source>
+        <translation>&amp;Auswählen</translation>
+    </message>
+    <message>
+        <source>&amp;De</source>
+        <translation>&amp;von</translation>
+    </message>
+    <message>
+        <source>&amp;à</source>
+        <translation>&amp;bis</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>qx::TfrmSetupRealTime</name>
+    <message>
+        <source>Real-Time Setup</source>
+        <translation>Echtzeit-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Données en Temps-Réel ne peuvent pas être enregistrées</source>
+        <translation>Echtzeitdaten werden nicht im Messgerät gespeichert</translation>
+    </message>
+    <message>
+        <source>(Ajuster la valeur selon votre besoin)</source>
+        <translation>(Wert nach Bedarf anpassen)</translation>
+    </message>
+    <message>
+        <source>taux d&apos;échantillonnage Temps-réel</source>
+        <translation>Echtzeit-Abtastrate</translation>
+    </message>
+    <message>
+        <source>Temps d&apos;enregistrement </source>
+        <translation>Aufzeichnungsdauer </translation>
+    </message>
+</context>
+<context>
+    <name>qx::TfrmSetupScale</name>
+    <message>
+        <source>Réglage échelle axe Y</source>
+        <translation>Maximum und Minimum der Y-Achse einstellen</translation>
+    </message>
+    <message>
+        <source>Sauvegarder cette configuration</source>
+        <translation>Diese Einstellung speichern</translation>
+    </message>
+</context>
+</TS>

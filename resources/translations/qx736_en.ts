@@ -1,0 +1,874 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="fr">
+<context>
+    <name>ChartFile</name>
+    <message>
+        <source>Impossible de créer le fichier %1.
+%2</source>
+        <translation>Cannot create the file %1.
+%2</translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;écrire le fichier %1.
+%2</source>
+        <translation>Cannot write the file %1.
+%2</translation>
+    </message>
+    <message>
+        <source>Le fichier %1 n&apos;est pas un fichier ordinaire.</source>
+        <translation>The file %1 is not a regular file.</translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;ouvrir le fichier %1.
+%2</source>
+        <translation>Cannot open the file %1.
+%2</translation>
+    </message>
+    <message>
+        <source>Lecture au-delà de la fin du fichier %1.</source>
+        <translation>Read beyond the end of the file %1.</translation>
+    </message>
+    <message>
+        <source>Le fichier %1 n&apos;est pas un graphique valide.
+%2</source>
+        <translation>The file %1 is not a valid graph.
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>ChartSettingsDialog</name>
+    <message>
+        <source>Automatique</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>Manuelle</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>Mode %1</source>
+        <translation>Mode %1</translation>
+    </message>
+    <message>
+        <source>Paramètres du graphique</source>
+        <translation>Graph Settings</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Aucun réglage disponible.</source>
+        <translation>No settings available.</translation>
+    </message>
+    <message>
+        <source>Titre principal</source>
+        <translation>Main title</translation>
+    </message>
+    <message>
+        <source>Sous-titre</source>
+        <translation>Subtitle</translation>
+    </message>
+    <message>
+        <source>Axe X</source>
+        <translation>X axis</translation>
+    </message>
+    <message>
+        <source>Axe Y %1</source>
+        <translation>Y axis %1</translation>
+    </message>
+    <message>
+        <source>Axe Y</source>
+        <translation>Y axis</translation>
+    </message>
+    <message>
+        <source>Titres</source>
+        <translation>Titles</translation>
+    </message>
+    <message>
+        <source>Axes et grille</source>
+        <translation>Axes and grid</translation>
+    </message>
+    <message>
+        <source>Fond du graphique</source>
+        <translation>Graph background</translation>
+    </message>
+    <message>
+        <source>Fond de la fenêtre</source>
+        <translation>Window background</translation>
+    </message>
+    <message>
+        <source>Textes</source>
+        <translation>Texts</translation>
+    </message>
+    <message>
+        <source>Couleurs</source>
+        <translation>Colours</translation>
+    </message>
+    <message>
+        <source>Série %1</source>
+        <translation>Series %1</translation>
+    </message>
+    <message>
+        <source>Séries</source>
+        <translation>Series</translation>
+    </message>
+    <message>
+        <source>Police...</source>
+        <translation>Font...</translation>
+    </message>
+    <message>
+        <source>Police par défaut</source>
+        <translation>Default font</translation>
+    </message>
+    <message>
+        <source>Textes du graphique</source>
+        <translation>Graph texts</translation>
+    </message>
+    <message>
+        <source>Police</source>
+        <translation>Font</translation>
+    </message>
+    <message>
+        <source>Échelle</source>
+        <translation>Scale</translation>
+    </message>
+    <message>
+        <source>Minimum</source>
+        <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>Maximum</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <source>Part</source>
+        <translation>Share</translation>
+    </message>
+    <message>
+        <source>Axes</source>
+        <translation>Axes</translation>
+    </message>
+</context>
+<context>
+    <name>ChartSetup</name>
+    <message>
+        <source>Can not fine the file %1 to initialize the graph ,it will use default setting. You can click Graph Option button , then make some change and save.</source>
+        <translation>Can not fine the file %1 to initialize the graph ,it will use default setting. You can click Graph Option button , then make some change and save.</translation>
+    </message>
+    <message>
+        <source>Temps</source>
+        <translation>Time</translation>
+    </message>
+</context>
+<context>
+    <name>CollectionFile</name>
+    <message>
+        <source>Data Set Collection file(*.ch4,only for QX736)|*.CH4</source>
+        <translation>Data Set Collection file(*.ch4,only for QX736)|*.CH4</translation>
+    </message>
+    <message>
+        <source>Data Sets Collection (*.CH4)|*.CH4</source>
+        <translation>Data Sets Collection (*.CH4)|*.CH4</translation>
+    </message>
+</context>
+<context>
+    <name>Commands</name>
+    <message>
+        <source>&amp;Ouvrir</source>
+        <translation>&amp;Open</translation>
+    </message>
+    <message>
+        <source>Ouvrir fichier</source>
+        <translation>Open File</translation>
+    </message>
+    <message>
+        <source>&amp;Enregistrer</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>Sauver dans un fichier</source>
+        <translation>Save to file</translation>
+    </message>
+    <message>
+        <source>&amp;Imprimer</source>
+        <translation>&amp;Print</translation>
+    </message>
+    <message>
+        <source>Imprimer</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>&amp;Paramètres imprimante</source>
+        <translation>&amp;Printer Setup</translation>
+    </message>
+    <message>
+        <source>Q&amp;uitter</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>Lancer</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>Commencer la représentation des données en temps réel</source>
+        <translation>Start Graphing Real Time Data</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Arreter la représentation des données en temps réel</source>
+        <translation>Stop Graphing Real Time Data</translation>
+    </message>
+    <message>
+        <source>&amp;Charger</source>
+        <translation>&amp;Load </translation>
+    </message>
+    <message>
+        <source>Enregsitreur</source>
+        <translation>Data Logger</translation>
+    </message>
+    <message>
+        <source>&amp;Réglages</source>
+        <translation>&amp;Setup</translation>
+    </message>
+    <message>
+        <source>&amp;Panneau de contrôle</source>
+        <translation>&amp;Control Panel</translation>
+    </message>
+    <message>
+        <source>&amp;Graph temps réel</source>
+        <translation>Real Time &amp;Graph</translation>
+    </message>
+    <message>
+        <source>&amp;Plein écran</source>
+        <translation>&amp;Tile</translation>
+    </message>
+    <message>
+        <source>&amp;Cascade</source>
+        <translation>&amp;Cascade</translation>
+    </message>
+    <message>
+        <source>&amp;Contenus</source>
+        <translation>&amp;Contents</translation>
+    </message>
+    <message>
+        <source>Aide</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>&amp;A propos</source>
+        <translation>&amp;About</translation>
+    </message>
+    <message>
+        <source>Exporter données tableau sous format graphique</source>
+        <translation>Output Tabular to graph</translation>
+    </message>
+    <message>
+        <source>Exporter l&apos;image…</source>
+        <translation>Export picture…</translation>
+    </message>
+    <message>
+        <source>Enregistrer le graphique en image (PNG, SVG, PDF)</source>
+        <translation>Save the graph as a picture (PNG, SVG, PDF)</translation>
+    </message>
+    <message>
+        <source>Aperçu avant impression</source>
+        <translation>Print preview</translation>
+    </message>
+    <message>
+        <source>Ajuster Y</source>
+        <translation>Fit Y</translation>
+    </message>
+    <message>
+        <source>Ajuster l&apos;axe Y de chaque bande à ses données</source>
+        <translation>Fit each band&apos;s Y axis to its data</translation>
+    </message>
+</context>
+<context>
+    <name>DataLogger</name>
+    <message>
+        <source>Il n&apos;y a pas de connexion avec l&apos;appareil !</source>
+        <translation>There is no connection with the meter!</translation>
+    </message>
+    <message>
+        <source>Enregistrement en cours. Arrêtez l&apos;enregistrement avant de charger les données.</source>
+        <translation>Recording in progress. Stop the recording before loading the data.</translation>
+    </message>
+    <message>
+        <source>Pas de données enregistrées dans l&apos;appareil !</source>
+        <translation>No data recorded in the meter!</translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;enregistrer le fichier %1.
+%2</source>
+        <translation>Cannot save the file %1.
+%2</translation>
+    </message>
+    <message>
+        <source>Il y a eu une erreur, veuillez réessayer! code d&apos;erreur =</source>
+        <translation>An error occurred, please try again! error code =</translation>
+    </message>
+</context>
+<context>
+    <name>DataLoggerController</name>
+    <message>
+        <source>Sauvegarder les données ?</source>
+        <translation>Save the data?</translation>
+    </message>
+</context>
+<context>
+    <name>FileTexts</name>
+    <message>
+        <source>Impossible de créer le fichier %1.
+%2</source>
+        <translation>Cannot create the file %1.
+%2</translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;écrire le fichier %1.
+%2</source>
+        <translation>Cannot write the file %1.
+%2</translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;ouvrir le fichier %1.
+%2</source>
+        <translation>Cannot open the file %1.
+%2</translation>
+    </message>
+    <message>
+        <source>Erreur de lecture du fichier %1.
+%2</source>
+        <translation>Error reading the file %1.
+%2</translation>
+    </message>
+    <message>
+        <source>Le fichier %1 n&apos;est pas un fichier ordinaire.</source>
+        <translation>The file %1 is not a regular file.</translation>
+    </message>
+    <message>
+        <source>Lecture arrêtée à la ligne %1 : cette ligne ne contient pas de séparateur.</source>
+        <translation>Reading stopped at line %1: this line contains no separator.</translation>
+    </message>
+    <message>
+        <source>Lecture arrêtée à la ligne %1 : cette ligne est trop longue.</source>
+        <translation>Reading stopped at line %1: this line is too long.</translation>
+    </message>
+    <message>
+        <source>Entier non valide</source>
+        <translation>Invalid integer</translation>
+    </message>
+    <message>
+        <source>Sauvegarder fichier</source>
+        <translation>Save File</translation>
+    </message>
+    <message>
+        <source>Sauvegarde en cours</source>
+        <translation>Saving</translation>
+    </message>
+    <message>
+        <source>Sauvegarde.....</source>
+        <translation>Saving.....</translation>
+    </message>
+    <message>
+        <source>Ouverture en cours</source>
+        <translation>Opening</translation>
+    </message>
+    <message>
+        <source>Type de fichier inconnu.</source>
+        <translation>Unknown file type.</translation>
+    </message>
+</context>
+<context>
+    <name>FileTypes</name>
+    <message>
+        <source>Graph file(*.ghf,only for QX736)|*.GHF|TXT file(*.txt,data seperated by tab)|*.TXT</source>
+        <translation>Graph file(*.ghf,only for QX736)|*.GHF|TXT file(*.txt,data seperated by tab)|*.TXT</translation>
+    </message>
+    <message>
+        <source>Graph file(*.ghf,only for QX736)|*.GHF|TXT file(*.txt,data seperated by tab)|*.TXT|EXCEL file format(*.CSV,seperated by comma)|*.CSV</source>
+        <translation>Graph file(*.ghf,only for QX736)|*.GHF|TXT file(*.txt,data seperated by tab)|*.TXT|EXCEL file format(*.CSV,seperated by comma)|*.CSV</translation>
+    </message>
+    <message>
+        <source> TXT file(*.txt,data seperated by tab) |*.TXT</source>
+        <translation> TXT file(*.txt,data seperated by tab) |*.TXT</translation>
+    </message>
+    <message>
+        <source>TXT file(*.txt,data seperated by tab)|*.TXT                             |EXCEL file format(*.CSV,seperated by comma) |*.CSV</source>
+        <translation>TXT file(*.txt,data seperated by tab)|*.TXT                             |EXCEL file format(*.CSV,seperated by comma) |*.CSV</translation>
+    </message>
+    <message>
+        <source>Image PNG|*.png|Image PNG, double résolution pour l&apos;impression|*.png|Image vectorielle SVG|*.svg|Document PDF|*.pdf</source>
+        <translation>PNG picture|*.png|PNG picture, double resolution for printing|*.png|SVG vector picture|*.svg|PDF document|*.pdf</translation>
+    </message>
+</context>
+<context>
+    <name>GraphDialogs</name>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>RealTimeController</name>
+    <message>
+        <source>Il y a déjà des données graphique en Temps-Réel, vous devez réinitialiser le gaph
+Voulez-vous sauvegarder le graphique en Temps-Réel ?</source>
+        <translation>There is already real-time graph data; the graph must be reset.
+Do you want to save the real-time graph?</translation>
+    </message>
+    <message>
+        <source>La fréquence d&apos;échantillonnage a été changé alors qu&apos;un enregistrement en temps réél est en cours.Si vous voulez changer de fréquence d&apos;échantillonnage, vous devez relancer l&apos;affichage du graphique.
+Voulez-vous sauvegarder le graphique en Temps-Réel ?</source>
+        <translation>The sampling rate was changed while a real-time recording is running. To change the sampling rate, the graph must be started again.
+Do you want to save the real-time graph?</translation>
+    </message>
+    <message>
+        <source>Enregistrer le graphique Temps-Réel ?</source>
+        <translation>Save the real-time graph?</translation>
+    </message>
+    <message>
+        <source> n&apos;est pas valide.
+</source>
+        <translation> is not valid.
+</translation>
+    </message>
+    <message>
+        <source>Un enregistrement Temps-Réel interrompu a été trouvé (%1 données, début %2). Le restaurer ?</source>
+        <translation>An interrupted real-time recording was found (%1 samples, started %2). Restore it?</translation>
+    </message>
+    <message>
+        <source>Supprimer l&apos;enregistrement Temps-Réel interrompu ? Il ne pourra plus être restauré.</source>
+        <translation>Delete the interrupted real-time recording? It cannot be restored afterwards.</translation>
+    </message>
+    <message>
+        <source>L&apos;enregistrement Temps-Réel interrompu %1 est illisible (%2). Il a été gardé sous le nom %3.</source>
+        <translation>The interrupted real-time recording %1 cannot be read (%2). It has been kept as %3.</translation>
+    </message>
+    <message>
+        <source>Enregistrement sans journal : un autre QX736 tient le dossier de reprise</source>
+        <translation>Recording without journal: another QX736 holds the recovery folder</translation>
+    </message>
+    <message>
+        <source>Enregistrement sans journal : </source>
+        <translation>Recording without journal: </translation>
+    </message>
+    <message>
+        <source>écriture impossible</source>
+        <translation>cannot write</translation>
+    </message>
+    <message>
+        <source>pas de graphique</source>
+        <translation>no graph</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingJournal</name>
+    <message>
+        <source>ce n&apos;est pas un fichier</source>
+        <translation>not a file</translation>
+    </message>
+    <message>
+        <source>trop court</source>
+        <translation>too short</translation>
+    </message>
+    <message>
+        <source>ce n&apos;est pas un journal QX736</source>
+        <translation>not a QX736 journal</translation>
+    </message>
+    <message>
+        <source>version inconnue</source>
+        <translation>unknown version</translation>
+    </message>
+    <message>
+        <source>en-tête plus long que le fichier</source>
+        <translation>header longer than the file</translation>
+    </message>
+    <message>
+        <source>en-tête coupé</source>
+        <translation>header cut short</translation>
+    </message>
+    <message>
+        <source>contrôle de l&apos;en-tête faux</source>
+        <translation>header checksum wrong</translation>
+    </message>
+    <message>
+        <source>en-tête hors limites</source>
+        <translation>header out of range</translation>
+    </message>
+</context>
+<context>
+    <name>TableModel</name>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Time</translation>
+    </message>
+</context>
+<context>
+    <name>TableToGraph</name>
+    <message>
+        <source>Pas de données graphiques !</source>
+        <translation>No graph data!</translation>
+    </message>
+    <message>
+        <source>Graphique en cours</source>
+        <translation>Graph in progress</translation>
+    </message>
+    <message>
+        <source>Graphique.....</source>
+        <translation>Graph.....</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid date and time</source>
+        <translation>&apos;%1&apos; is not a valid date and time</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmAbout</name>
+    <message>
+        <source>A propos</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Logiciel thermomètre 4 voies</source>
+        <translation>Four Channel Thermometer Software</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmGraph</name>
+    <message>
+        <source>Ensemble de données</source>
+        <translation>Data Sets</translation>
+    </message>
+    <message>
+        <source>Double click to delete.</source>
+        <translation>Double click to delete.</translation>
+    </message>
+    <message>
+        <source>Afficher graph statistiques</source>
+        <translation>Toggle Graph Statistic</translation>
+    </message>
+    <message>
+        <source>Afficher la ligne curseur statistique</source>
+        <translation>Toggle Line Cursor Statistic</translation>
+    </message>
+    <message>
+        <source>Curseur normal</source>
+        <translation>Normal Cursor</translation>
+    </message>
+    <message>
+        <source>Dessiner une croix sur le graphique </source>
+        <translation>Draw A Cross On Graph</translation>
+    </message>
+    <message>
+        <source>Texte</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Régler Annotation Couleur</source>
+        <translation>Set Annotation Color</translation>
+    </message>
+    <message>
+        <source>Effacer</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Dézoomer</source>
+        <translation>Undo Zoom</translation>
+    </message>
+    <message>
+        <source>Séparer</source>
+        <translation>Split</translation>
+    </message>
+    <message>
+        <source>Option Graph</source>
+        <translation>Graph Option</translation>
+    </message>
+    <message>
+        <source>Paramétrage graph</source>
+        <translation>Graph settings</translation>
+    </message>
+    <message>
+        <source>Axe Y</source>
+        <translation>Y Axis</translation>
+    </message>
+    <message>
+        <source>Fixer le maximum et le minimum de l&apos;axe Y.</source>
+        <translation>Set the maximum and the minimum of the Y axis.</translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation>Font</translation>
+    </message>
+    <message>
+        <source>Heure de départ</source>
+        <translation>Start Time</translation>
+    </message>
+    <message>
+        <source>Echantillonnage</source>
+        <translation>Sampling</translation>
+    </message>
+    <message>
+        <source>Taux</source>
+        <translation>Rate</translation>
+    </message>
+    <message>
+        <source>Nmbre de données</source>
+        <translation>Data No.</translation>
+    </message>
+    <message>
+        <source>Afficher les données MIN/MAX/MOY</source>
+        <translation>Show MAX/MIN on Graph</translation>
+    </message>
+    <message>
+        <source>Voulez-vous sauvegarder les modifications ?</source>
+        <translation>Do you want to save the changes?</translation>
+    </message>
+    <message>
+        <source> Est invalide.</source>
+        <translation> Is invalid.</translation>
+    </message>
+    <message>
+        <source>MOY</source>
+        <translation>AVG</translation>
+    </message>
+    <message>
+        <source>MOY:</source>
+        <translation>AVG:</translation>
+    </message>
+    <message>
+        <source>Set</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>DATE</source>
+        <translation>DATE</translation>
+    </message>
+    <message>
+        <source>TEMPS</source>
+        <translation>TIME</translation>
+    </message>
+    <message>
+        <source>Nums</source>
+        <translation>Nums</translation>
+    </message>
+    <message>
+        <source>Unité</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>Couple</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>T1 Offset</source>
+        <translation>T1 Offset</translation>
+    </message>
+    <message>
+        <source>T2 Offset</source>
+        <translation>T2 Offset</translation>
+    </message>
+    <message>
+        <source>T3 Offset</source>
+        <translation>T3 Offset</translation>
+    </message>
+    <message>
+        <source>T4 Offset</source>
+        <translation>T4 Offset</translation>
+    </message>
+    <message>
+        <source>Real-Time Graph</source>
+        <translation>Real-Time Graph</translation>
+    </message>
+    <message>
+        <source>DataLogger</source>
+        <translation>DataLogger</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmMain</name>
+    <message>
+        <source>&amp;Fichier</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>Temps réel</source>
+        <translation>Real Time</translation>
+    </message>
+    <message>
+        <source>&amp;Enregistrement de données</source>
+        <translation>&amp;Data Logger</translation>
+    </message>
+    <message>
+        <source>&amp;Affichage</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>&amp;Fenêtre</source>
+        <translation>&amp;Window</translation>
+    </message>
+    <message>
+        <source>&amp;Aide</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>Langue</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Connexion Off</source>
+        <translation>Connection Off</translation>
+    </message>
+    <message>
+        <source>Connexion On</source>
+        <translation>Connection On</translation>
+    </message>
+    <message>
+        <source>Pas de connexionn</source>
+        <translation>No connection</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmOpenSave</name>
+    <message>
+        <source>Sauvegarder fichier</source>
+        <translation>Save File</translation>
+    </message>
+    <message>
+        <source>Ouvrir fichier</source>
+        <translation>Open File</translation>
+    </message>
+    <message>
+        <source>Enregistrer l&apos;ensemble des acquisitions en fichier collection(*.ch4)</source>
+        <translation>Save all data sets as a collection file(*.ch4)</translation>
+    </message>
+    <message>
+        <source>Ouvrir un fichier collection (*CH4)</source>
+        <translation>Open a collection file (*CH4)</translation>
+    </message>
+    <message>
+        <source>Enregistrer l&apos;acquisition selectionnée en un fichier</source>
+        <translation>Save the selected data set to a file</translation>
+    </message>
+    <message>
+        <source>Ouvrir un seul fichier (*TXT,*GHF)</source>
+        <translation>Open a single file (*TXT,*GHF)</translation>
+    </message>
+    <message>
+        <source>Ouvrir un seul fichier(*.TXT,*.CSV,*.GHF)</source>
+        <translation>Open a single file(*.TXT,*.CSV,*.GHF)</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmPanel</name>
+    <message>
+        <source>clic simple pour changer le mode MAX / MIN, double clic pour annuler.</source>
+        <translation>Click to change the MAX / MIN mode, double click to cancel.</translation>
+    </message>
+    <message>
+        <source>Rétroéclairage</source>
+        <translation>Backlight</translation>
+    </message>
+    <message>
+        <source>Fermer le panneau de contrôle</source>
+        <translation>Close the control panel</translation>
+    </message>
+    <message>
+        <source>Pas de connexion</source>
+        <translation>No connection</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmScope</name>
+    <message>
+        <source>Récupération des données en cours</source>
+        <translation>Retrieving data</translation>
+    </message>
+    <message>
+        <source>octet reçus</source>
+        <translation>bytes received</translation>
+    </message>
+    <message>
+        <source>Octets totaux </source>
+        <translation>Total bytes </translation>
+    </message>
+    <message>
+        <source>&amp;Tout</source>
+        <translation>&amp;All</translation>
+    </message>
+    <message>
+        <source>&amp;Selectionner</source>
+        <translation>&amp;Select</translation>
+    </message>
+    <message>
+        <source>&amp;De</source>
+        <translation>&amp;from</translation>
+    </message>
+    <message>
+        <source>&amp;à</source>
+        <translation>&amp;to</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>qx::TfrmSetupRealTime</name>
+    <message>
+        <source>Real-Time Setup</source>
+        <translation>Real-Time Setup</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Données en Temps-Réel ne peuvent pas être enregistrées</source>
+        <translation>Real-Time data no to be recorded</translation>
+    </message>
+    <message>
+        <source>(Ajuster la valeur selon votre besoin)</source>
+        <translation>(Adjust the number to meet your need)</translation>
+    </message>
+    <message>
+        <source>taux d&apos;échantillonnage Temps-réel</source>
+        <translation>Real -Time Sampling Rate</translation>
+    </message>
+    <message>
+        <source>Temps d&apos;enregistrement </source>
+        <translation>Recording Period</translation>
+    </message>
+</context>
+<context>
+    <name>qx::TfrmSetupScale</name>
+    <message>
+        <source>Réglage échelle axe Y</source>
+        <translation>Y Axis Maximum And Minimum Scale Setup</translation>
+    </message>
+    <message>
+        <source>Sauvegarder cette configuration</source>
+        <translation>Save this setting </translation>
+    </message>
+</context>
+</TS>
