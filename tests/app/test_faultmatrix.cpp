@@ -22,6 +22,7 @@
 #include "logger/LoggerTestUtil.h"
 #include "panel/TfrmPanel.h"
 #include "setup/TfrmSetup.h"
+#include "sim/SimFaultScript.h"
 #include "support/MainHarness.h"
 
 #include <QComboBox>
@@ -103,7 +104,7 @@ struct Injector {
             switch (fault) {
             case Fault::ReadTimesOut: reply.clear(); break;
             case Fault::ReplyShort: reply.resize(reply.size() / 2); break;
-            case Fault::MarksWrong: spoil(command, reply); break;
+            case Fault::MarksWrong: spoilReplyMarks(command, reply); break;
             default: break;
             }
         });
@@ -112,21 +113,6 @@ struct Injector {
     {
         sim.setFaultHook({});
         sim.setReplyHook({});
-    }
-
-    // Every reply with the marks its reader checks spoiled; a block reply's data with it.
-    static void spoil(char command, Bytes &r)
-    {
-        if (r.size() == 36) {
-            std::fill_n(r.begin(), 32, std::uint8_t(0xEE));
-            r[34] = r[35] = 0x00;
-        } else if (command == 'A' && r.size() == 64) {
-            r[0] = r[63] = 0x00;
-        } else if (command == 'K' && r.size() >= 26) {
-            r[23] = r[24] = r[25] = '0';
-        } else if (r.size() >= 4) {
-            r[2] = r[3] = 0x00;
-        }
     }
 
     void start()

@@ -9,6 +9,7 @@
 #include "sim/SimulatedMeter.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
@@ -39,7 +40,7 @@ QProcessEnvironment simulatedEnvironment()
 }
 
 Run cli(const QStringList &arguments, const QProcessEnvironment &env = simulatedEnvironment(),
-        const QString &folder = QString())
+        const QString &folder = QString(), int boundMs = 120000)
 {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -47,7 +48,7 @@ Run cli(const QStringList &arguments, const QProcessEnvironment &env = simulated
         p.setWorkingDirectory(folder);
     p.start(QStringLiteral(QX736_CLI), arguments);
     Run r;
-    if (!p.waitForFinished(120000)) {
+    if (!p.waitForFinished(boundMs)) {
         p.kill();
         p.waitForFinished();
         r.crashed = true;
@@ -83,7 +84,8 @@ private slots:
     void identify();
     void downloadListExport();
     void downloadRepairedByResumption();
-    void downloadFailsForGood();
+    void downloadLinkFaults_data();
+    void downloadLinkFaults();
     void liveSamples();
     void liveStopsCleanlyOnSigint();
     void exportGraphFile_data();
@@ -127,6 +129,8 @@ void TestCli::exitCodes_data()
                                        << "qx736-cli: info: the meter did not carry out the command (code 204)";
     QTest::newRow("bad fault script") << QStringList{"--simulate", "identify"} << "read:x" << 1
                                       << "QX_SIM_FAULTS: unreadable fault \"read:x\"";
+    QTest::newRow("stall without its length") << QStringList{"--simulate", "identify"} << "read:9,stall:5" << 1
+                                              << "QX_SIM_FAULTS: unreadable fault \"stall:5\"";
 }
 
 void TestCli::exitCodes()
@@ -239,24 +243,76 @@ void TestCli::downloadRepairedByResumption()
     QCOMPARE(ch4, QByteArray(reinterpret_cast<const char *>(sim.memoryImage().data()), 11040));
 }
 
-void TestCli::downloadFailsForGood()
+// The download against the link's faults, each from block 60 on (command report 63; the
+// identity, the live status and the opening selection come first). The tool ends within
+// the bound, repaired by the resumption (exit 0, the collection is the meter's memory) or
+// failing for good (exit 1, its message on standard error, the earlier collection as it
+// was, no CSV folder); and no working file is left behind, here or in the temporary folder.
+void TestCli::downloadLinkFaults_data()
 {
+    QTest::addColumn<QString>("faults");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message"); // standard error
+
+    const QString failed = "qx736-cli: download: the meter stopped answering: resuming, the block could not be "
+                           "selected (code 1260)\n";
+    QTest::newRow("device gone") << "unplug:63" << 1 << failed;
+    QTest::newRow("write fails") << "command:63-" << 1 << failed;
+    QTest::newRow("read times out") << "lose:63-" << 1 << failed;
+    QTest::newRow("reply marks wrong") << "marks:63-" << 1 << failed;
+    QTest::newRow("reply short") << "short:63-" << 1 << failed;
+    QTest::newRow("meter stalls for 5 s") << "stall:63+5000" << 0 << "";
+    QTest::newRow("unplug and replug") << "unplug:63+2000" << 0 << "";
+}
+
+void TestCli::downloadLinkFaults()
+{
+    QFETCH(QString, faults);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
     QTemporaryDir folder;
+    QTemporaryDir temporary;
     QFile old(folder.filePath("mem.ch4"));
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("an earlier collection");
     old.close();
     QProcessEnvironment env = simulatedEnvironment();
-    env.insert("QX_SIM_FAULTS", "read:63-");
-    const Run r = cli({"--simulate", "download", "-o", "mem.ch4", "--csv", "out"}, env, folder.path());
-    QCOMPARE(r.exitCode, 1);
-    QCOMPARE(r.err, QByteArray("qx736-cli: download: the meter stopped answering: resuming, the block could not be "
-                               "selected (code 1260)\n"));
-    QVERIFY(r.out.isEmpty());
-    // Nothing written, nothing left over: the earlier file is as it was.
-    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList{"mem.ch4"});
-    QCOMPARE(readFile(folder.filePath("mem.ch4")), QByteArray("an earlier collection"));
+    env.insert("QX_SIM_FAULTS", faults);
+    env.insert("TMPDIR", temporary.path());
+    const Run r = cli({"--simulate", "--trace", "download", "-o", "mem.ch4", "--csv", "out"}, env, folder.path(), 60000);
+    QVERIFY2(!r.crashed, "the download did not end");
+    // The trace's lines ("[12 ms] readReply 36 -> -2") apart from what the tool says.
+    QByteArray trace;
+    QByteArray said;
+    for (const QByteArray &line : r.err.split('\n'))
+        (line.startsWith('[') ? trace : said) += line.isEmpty() ? line : line + '\n';
+    if (exitCode == 0)
+        QVERIFY2(trace.contains("-> -"), "the fault did not come");
+
+    SystemClock clock;
+    SimulatedMeter sim(clock);
+    const QByteArray memory(reinterpret_cast<const char *>(sim.memoryImage().data()), 11040);
+    const QByteArray ch4 = readFile(folder.filePath("mem.ch4"));
+    const QString kept = ch4 == "an earlier collection" ? "earlier" : ch4 == memory ? "memory" : "other";
+    const auto entries = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
+    QStringList left;
+    for (QDirIterator files(folder.path(), entries, QDirIterator::Subdirectories); files.hasNext();)
+        left << QDir(folder.path()).relativeFilePath(files.next());
+    left.sort();
+    const QString seen = QString("exit=%1 err=[%2] out=[%3] ch4=%4 files=[%5] temporary=[%6]")
+                             .arg(QString::number(r.exitCode), QString::fromUtf8(said), QString::fromUtf8(r.out),
+                                  kept, left.join(' '), QDir(temporary.path()).entryList(entries).join(' '));
+    const QString expected =
+        exitCode == 0 ? QString("exit=0 err=[] out=[mem.ch4: 3 data sets\nout/set1.csv: 300 records\n"
+                                "out/set2.csv: 480 records\nout/set3.csv: 240 records\n] ch4=memory "
+                                "files=[mem.ch4 out out/set1.csv out/set2.csv out/set3.csv] temporary=[]")
+                      : QString("exit=%1 err=[%2] out=[] ch4=earlier files=[mem.ch4] temporary=[]")
+                            .arg(QString::number(exitCode), message);
+    // A block whose marks are wrong is stored as data today; that is being mended on its
+    // own (it is to be read again as a failed read). Until then this cell writes a spoiled
+    // collection.
+    QEXPECT_FAIL("reply marks wrong", "block replies with wrong marks are stored", Continue);
+    QCOMPARE(seen, expected);
 }
 
 void TestCli::liveSamples()
