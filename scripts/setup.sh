@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs what QX736 needs (only what is missing), then configures and builds it.
 # Used by ./run.sh, ./test.sh and CI; safe to run again.
+#   QX_SANITIZE=1      build with AddressSanitizer and UndefinedBehaviorSanitizer
+#   QX_BENCHMARKS=OFF  leave the benchmarks out
+#   QX_FUZZ=1          also install clang and its fuzzer runtime (fuzz/run.sh builds the targets)
+#   --packages-only    install what is missing and stop there
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QX_BUILD_DIR:-$root/build}
@@ -13,6 +17,7 @@ packages=(
   xvfb xauth fonts-dejavu-core poppler-utils
   dpkg-dev file desktop-file-utils
 )
+[ "${QX_FUZZ:-0}" = "1" ] && packages+=(clang llvm libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -25,7 +30,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+[ "${1:-}" = "--packages-only" ] && exit 0
+
 cmake_args=(-S "$root" -B "$build" -G Ninja)
 [ "${QX_SANITIZE:-0}" = "1" ] && cmake_args+=(-DQX_SANITIZE=ON)
+[ -n "${QX_BENCHMARKS:-}" ] && cmake_args+=(-DQX_BENCHMARKS="$QX_BENCHMARKS")
 cmake "${cmake_args[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)"

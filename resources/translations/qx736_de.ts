@@ -35,6 +35,18 @@
         <translation>Die Datei %1 ist keine gültige Grafik.
 %2</translation>
     </message>
+    <message>
+        <source>plus grand que le plus grand graphique</source>
+        <translation>größer als die größte Grafik</translation>
+    </message>
+    <message>
+        <source>en-tête inconnu</source>
+        <translation>unbekannter Dateikopf</translation>
+    </message>
+    <message>
+        <source>bloc plus long que le graphique qu&apos;il contient</source>
+        <translation>Block länger als die Grafik, die er enthält</translation>
+    </message>
 </context>
 <context>
     <name>ChartSettingsDialog</name>
@@ -171,6 +183,10 @@
     <message>
         <source>Data Sets Collection (*.CH4)|*.CH4</source>
         <translation>Datensatz-Sammlung (*.CH4)|*.CH4</translation>
+    </message>
+    <message>
+        <source>%1 n&apos;est pas un fichier ordinaire.</source>
+        <translation>%1 ist keine gewöhnliche Datei.</translation>
     </message>
 </context>
 <context>

@@ -35,6 +35,18 @@
         <translation>The file %1 is not a valid graph.
 %2</translation>
     </message>
+    <message>
+        <source>plus grand que le plus grand graphique</source>
+        <translation>larger than the largest graph</translation>
+    </message>
+    <message>
+        <source>en-tête inconnu</source>
+        <translation>unknown header</translation>
+    </message>
+    <message>
+        <source>bloc plus long que le graphique qu&apos;il contient</source>
+        <translation>block longer than the graph it holds</translation>
+    </message>
 </context>
 <context>
     <name>ChartSettingsDialog</name>
@@ -171,6 +183,10 @@
     <message>
         <source>Data Sets Collection (*.CH4)|*.CH4</source>
         <translation>Data Sets Collection (*.CH4)|*.CH4</translation>
+    </message>
+    <message>
+        <source>%1 n&apos;est pas un fichier ordinaire.</source>
+        <translation>%1 is not a regular file.</translation>
     </message>
 </context>
 <context>

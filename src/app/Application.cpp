@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <cstdio>
+#include <cstdlib>
 
 namespace qx {
 
@@ -89,9 +90,33 @@ bool Program::saveGraphAs(QWidget *window, ChartModel &chart) { return m_files->
 
 bool Program::saveWindow(QWidget *window) { return m_files->saveWindow(window); }
 
+namespace {
+
+QtMessageHandler g_startHandler = nullptr;
+
+// Qt ends the process with abort() when its platform cannot start, most often an X display
+// that cannot be reached or refuses us (a display number taken twice by parallel xvfb-run
+// -a, a wrong cookie): "Aborted" and a core file for what is a matter of the environment.
+// While the application starts, such a failure is said plainly and ends with code 2.
+void onStartMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (g_startHandler)
+        g_startHandler(type, context, text);
+    if (type == QtFatalMsg) {
+        std::fputs("qx736: the windows cannot be shown: no display could be opened "
+                    "(check DISPLAY, or run with -platform offscreen)\n",
+                    stderr);
+        std::_Exit(2);
+    }
+}
+
+} // namespace
+
 int runApplication(int argc, char **argv)
 {
+    g_startHandler = qInstallMessageHandler(onStartMessage);
     QApplication app(argc, argv);
+    qInstallMessageHandler(g_startHandler);
     QCoreApplication::setOrganizationName("QX736");
     QCoreApplication::setApplicationName("QX736");
     QCoreApplication::setApplicationVersion(QX736_VERSION);

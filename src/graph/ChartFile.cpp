@@ -36,6 +36,12 @@ bool loadChartFile(ChartModel &chart, const QString &path, QString *error)
             *error = QCoreApplication::translate("ChartFile", "Le fichier %1 n'est pas un fichier ordinaire.").arg(path);
         return false;
     }
+    if (info.size() > 4 + kMaxChartFileBlock) {
+        if (error)
+            *error = QCoreApplication::translate("ChartFile", "Le fichier %1 n'est pas un graphique valide.\n%2")
+                         .arg(path, QCoreApplication::translate("ChartFile", "plus grand que le plus grand graphique"));
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
@@ -56,7 +62,26 @@ bool loadChartFile(ChartModel &chart, const QString &path, QString *error)
             *error = QCoreApplication::translate("ChartFile", "Lecture au-delà de la fin du fichier %1.").arg(path);
         return false;
     }
-    const QByteArray block = file.read(length);
+    // The block's first bytes tell how long it can be for the chart it holds; a longer
+    // length is refused before the rest is read.
+    QByteArray block = file.read(std::min<qint64>(length, ChartModel::kStateSizeProbe));
+    if (block.size() == ChartModel::kStateSizeProbe) {
+        const qint64 limit = ChartModel::stateSizeLimit(block);
+        QString why;
+        if (limit == 0) {
+            // Not the start of a block this program reads: the reader says why.
+            ChartModel scratch;
+            if (scratch.loadState(block, &why) || why.isEmpty())
+                why = QCoreApplication::translate("ChartFile", "en-tête inconnu");
+        } else if (qint64(length) > limit)
+            why = QCoreApplication::translate("ChartFile", "bloc plus long que le graphique qu'il contient");
+        if (!why.isEmpty()) {
+            if (error)
+                *error = QCoreApplication::translate("ChartFile", "Le fichier %1 n'est pas un graphique valide.\n%2").arg(path, why);
+            return false;
+        }
+        block += file.read(qint64(length) - block.size());
+    }
     if (block.size() != qsizetype(length)) {
         if (error)
             *error = QCoreApplication::translate("ChartFile", "Lecture au-delà de la fin du fichier %1.").arg(path);

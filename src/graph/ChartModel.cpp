@@ -548,6 +548,20 @@ QByteArray ChartModel::storeState() const
     return sealState(payload);
 }
 
+qint64 ChartModel::stateSizeLimit(QByteArrayView probe)
+{
+    if (probe.size() < kStateSizeProbe)
+        return 0;
+    const char *p = probe.data();
+    const auto u32 = [p](int at) { return qFromLittleEndian<quint32>(p + at); };
+    const qint32 series = qint32(u32(kHeaderSize));
+    const qint32 points = qint32(u32(kHeaderSize + 4));
+    if (u32(0) != kStateMagic || u32(4) != kStateVersion || series < 1 || series > kMaxSeries || points < 0 ||
+        points > kMaxPoints)
+        return 0;
+    return maxStateSize(series, points);
+}
+
 QByteArray ChartModel::sealState(const QByteArray &payload, quint32 version)
 {
     QByteArray block;

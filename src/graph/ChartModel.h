@@ -224,6 +224,26 @@ public:
     // A payload behind the block's header (magic, version, length, checksum).
     static QByteArray sealState(const QByteArray &payload, quint32 version = kStateVersion);
 
+    // How large a state block can be, from its layout: the header, the data fields before
+    // the points (series and point counts, null value, line gap, date-time mode, two
+    // flags: 26 bytes), an X double and a Y float per point of every series, and the rest
+    // (series labels and colours, titles, colours, font, scales, bands, annotations,
+    // vertical lines, options), for which kMaxStateLook is room enough: the shipped
+    // template takes under 1 KiB, and 100 000 annotations of a 60-character text 15 MB.
+    static constexpr qint64 kStateDataFieldsSize = 4 + 4 + 4 + 8 + 4 + 1 + 1;
+    static constexpr qint64 kStateBytesPerValue = 8 + 4;
+    static constexpr qint64 kMaxStateLook = 16ll * 1024 * 1024;
+    static constexpr qint64 maxStateSize(int series, int points)
+    {
+        return kStateHeaderSize + kStateDataFieldsSize + qint64(series) * points * kStateBytesPerValue + kMaxStateLook;
+    }
+    // The block's first bytes that tell its size: the header and the series and point counts.
+    static constexpr int kStateSizeProbe = kStateHeaderSize + 8;
+    // From the first kStateSizeProbe bytes of a block: the most the whole block can hold
+    // for the series and points it says it has, or 0 when these bytes cannot begin a
+    // block this program reads (another magic or version, counts out of range).
+    static qint64 stateSizeLimit(QByteArrayView probe);
+
     // Bumped by every change of the data, so a view can tell what to refresh.
     quint64 dataRevision() const { return m_dataRevision; }
     // The lowest point index changed since the last call (pointCount() when none).

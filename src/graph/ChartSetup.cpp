@@ -86,12 +86,13 @@ ChartPreparation prepareChart(ChartModel &chart, const QString &templatePath, in
                               const std::function<void()> &reportMissing)
 {
     ChartPreparation result;
+    // A template that cannot be read is reported by the caller; the chart then gets the
+    // defaults as without one, so a real-time recording still has all its channels.
     if (QFileInfo::exists(templatePath)) {
-        if (!loadChartFile(chart, templatePath, &result.error)) {
+        if (loadChartFile(chart, templatePath, &result.error))
+            result.templateFound = true;
+        else
             result.templateFailed = true;
-            return result;
-        }
-        result.templateFound = true;
     }
     ChartOptions &o = chart.options();
     o.prepareImages = true;
@@ -109,7 +110,7 @@ ChartPreparation prepareChart(ChartModel &chart, const QString &templatePath, in
     }
     chart.setDataLabels(0);
     if (!result.templateFound) {
-        if (reportMissing)
+        if (reportMissing && !result.templateFailed)
             reportMissing();
         applyChartDefaults(chart, seriesCount, maxY, minY);
     }

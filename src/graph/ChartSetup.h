@@ -24,14 +24,15 @@ ChartModel defaultChartTemplate();
 
 struct ChartPreparation {
     bool templateFound = false;  // the template existed and was loaded
-    bool templateFailed = false; // it existed but could not be read: nothing was prepared
+    bool templateFailed = false; // it existed but could not be read: prepared with the defaults
     QString error;               // why it could not be read
 };
 
 // Prepares a chart the way every graph window does: loads the template (if any), sizes the
 // chart, resets every point to X 0 and the null value, fixes the X scale when minX is not
 // 0, and without a template calls `reportMissing` and applies the defaults. A template that
-// cannot be read leaves the chart untouched.
+// cannot be read is not applied: the chart gets the defaults, and `error` says why (the
+// caller reports it in place of the missing template).
 ChartPreparation prepareChart(ChartModel &chart, const QString &templatePath, int seriesCount, double maxY,
                               double minY, double maxX, double minX, int pointCount,
                               const std::function<void()> &reportMissing = {});

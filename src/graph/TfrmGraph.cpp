@@ -436,19 +436,16 @@ bool TfrmGraph::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-bool TfrmGraph::initChart(int seriesCount, double maxY, double minY, double maxX, double minX, int pointCount)
+void TfrmGraph::initChart(int seriesCount, double maxY, double minY, double maxX, double minX, int pointCount)
 {
     const QString templatePath = m_context.folders.chartTemplate();
     const ChartPreparation prep =
         prepareChart(model(), templatePath, seriesCount, maxY, minY, maxX, minX, pointCount,
                      [&] { m_context.dialogs.message(this, missingTemplateMessage(templatePath)); });
-    if (prep.templateFailed) {
+    if (prep.templateFailed)
         m_context.dialogs.message(this, prep.error);
-        return false;
-    }
     translateDefaultAxisTitle();
     m_chart->reinitialize();
-    return true;
 }
 
 void TfrmGraph::translateDefaultAxisTitle()
@@ -801,9 +798,7 @@ TfrmGraph *createRealTimeWindow(WindowContext &context)
         sub->move(sub->x(), 0);
     g->setClearVisible(true);
     const double now = toDayCount(context.session.clock().now());
-    // The window stays, unprepared, when the template cannot be read.
-    if (!g->initChart(4, 50, -10, now + 110.0 / 86400.0, now, 100))
-        return g;
+    g->initChart(4, 50, -10, now + 110.0 / 86400.0, now, 100);
     g->followSplitState();
     ChartOptions &o = g->model().options();
     o.noRandomPointsToExport = true;

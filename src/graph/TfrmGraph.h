@@ -64,9 +64,8 @@ public:
 
     // Prepares the chart from the template "template/graph.ghf" in the program's folder,
     // with the defaults and the missing-template message when there is none. A template
-    // that cannot be read is reported and the chart is left as it was: false, and the
-    // caller goes no further.
-    bool initChart(int seriesCount, double maxY, double minY, double maxX, double minX, int pointCount);
+    // that cannot be read is reported, and the chart gets the defaults all the same.
+    void initChart(int seriesCount, double maxY, double minY, double maxX, double minX, int pointCount);
     // chkSplit and the cross and text tools follow the chart's split state, without
     // running the split command (after initChart).
     void followSplitState();

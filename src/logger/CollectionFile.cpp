@@ -1,5 +1,6 @@
 #include "CollectionFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -72,6 +73,12 @@ WorkingCopyResult writeWorkingCopy(const MemoryImage &image, const std::vector<D
 bool copyWorkingCopy(const QString &workingCopy, const QString &target, QString *error)
 {
     QFile source(workingCopy);
+    // Only a plain file: a pipe under the name would block the copy for ever.
+    if (!QFileInfo(workingCopy).isFile()) {
+        if (error)
+            *error = QCoreApplication::translate("CollectionFile", "%1 n'est pas un fichier ordinaire.").arg(workingCopy);
+        return false;
+    }
     if (!source.open(QIODevice::ReadOnly)) {
         if (error)
             *error = source.errorString();

@@ -187,8 +187,7 @@ void DataLoggerController::openDataLoggerWindow()
         sub->setGeometry(0, 0, client.width(), std::max(client.height() - kDataLoggerHeightMargin, 100));
     }
     const double now = toDayCount(m_context.session.clock().now());
-    if (!g->initChart(kEmptySeries, kEmptyMaxY, kEmptyMinY, now + kEmptySpanDays, now, kEmptyPoints))
-        return;
+    g->initChart(kEmptySeries, kEmptyMaxY, kEmptyMinY, now + kEmptySpanDays, now, kEmptyPoints);
     g->followSplitState();
     g->model().setAnnotationHotSpots(true);
 }
@@ -199,8 +198,7 @@ void DataLoggerController::showDataSet(int n)
     const DataSetView v = dataSetView(m_store, n);
     if (!g || !v.valid)
         return;
-    if (!g->initChart(kSetSeries, kSetMaxY, kSetMinY, v.end, v.start, v.points))
-        return;
+    g->initChart(kSetSeries, kSetMaxY, kSetMinY, v.end, v.start, v.points);
     g->followSplitState();
     // Point-major in the store as in the chart: one contiguous run per set.
     ChartModel &chart = g->model();
@@ -231,8 +229,7 @@ void DataLoggerController::outputToGraph()
         return;
     }
     const int n = plan.points;
-    if (!g->initChart(kSetSeries, kSetMaxY, kSetMinY, plan.last, plan.first, n))
-        return;
+    g->initChart(kSetSeries, kSetMaxY, kSetMinY, plan.last, plan.first, n);
     g->followSplitState();
 
     std::unique_ptr<TfrmScope> progress(showGraphProgress(m_context.host.frameWindow(), n));

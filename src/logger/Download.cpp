@@ -25,15 +25,18 @@ constexpr ExchangeSpec kOpeningExchange{.command = 'P',
                                                   .marks = kDownloadSelectBadMarks}};
 
 // The first pass on the device the opening left open: a block is read at once after its
-// 'p', a failed read is followed by one 'r', and a write that fails closes the device.
+// 'p', a failed read is followed by one 'r', and a write that fails closes the device. A
+// reply without its end marks is a failed read: its bytes are never stored as data.
 constexpr ExchangeSpec kNextBlock{.command = 'p',
                                   .open = false,
                                   .replyLength = kBlockReplySize,
+                                  .marks = kBlockReplyMarks,
                                   .close = CloseRule::AfterFailedCommand,
                                   .codes = {.command = kDownloadWriteFailed}};
 constexpr ExchangeSpec kRepeatBlock{.command = 'r',
                                     .open = false,
                                     .replyLength = kBlockReplySize,
+                                    .marks = kBlockReplyMarks,
                                     .close = CloseRule::AfterFailedCommand,
                                     .codes = {.command = kDownloadWriteFailed}};
 // Ends the read-out; no reply.
@@ -47,8 +50,11 @@ constexpr ExchangeSpec kResumeStatus{
 constexpr ExchangeSpec kResumeBlock{.command = 'p',
                                     .open = false,
                                     .replyLength = kBlockReplySize,
+                                    .marks = kBlockReplyMarks,
                                     .close = CloseRule::AfterFailedCommand,
-                                    .codes = {.command = kResumeWriteFailed, .read = kResumeReadFailed}};
+                                    .codes = {.command = kResumeWriteFailed,
+                                              .read = kResumeReadFailed,
+                                              .marks = kResumeReadFailed}};
 
 class Downloader {
 public:

@@ -4,6 +4,7 @@
 #include "meter/Clock.h"
 #include "meter/DayCount.h"
 #include "meter/LiveFrame.h"
+#include "meter/Tenths.h"
 
 #include <algorithm>
 
@@ -93,8 +94,7 @@ int parseMemoryImage(std::span<const std::uint8_t> b, const QDateTime &now, Pars
         for (int r = 0; r < set.recordCount; ++r) {
             const double time = set.startTime + r * step;
             for (int ch = 0; ch < kChannels; ++ch, p += kSampleSize) {
-                const auto raw = std::int16_t(std::uint16_t(p[0] << 8 | p[1]));
-                float value = float(raw * 0.1);
+                float value = degreesFromTenthsAt(p);
                 if (set.unitFlag)
                     value = fahrenheitToCelsius(value);
                 parsed.values.push_back(value);

@@ -1,5 +1,7 @@
 #include "LiveFrame.h"
 
+#include "Tenths.h"
+
 namespace qx {
 
 namespace {
@@ -106,12 +108,6 @@ constexpr GlyphLookup makeLookup(const std::array<std::uint8_t, kGlyphCount> &pa
 constexpr GlyphLookup kLookupA = makeLookup(kPatternA, 0x80);
 constexpr GlyphLookup kLookupB = makeLookup(kPatternB, 0x01);
 
-float reading(const std::uint8_t *frame, int at)
-{
-    const auto raw = std::int16_t(std::uint16_t(frame[at] << 8 | frame[at + 1]));
-    return float(raw) * 0.1f;
-}
-
 } // namespace
 
 bool liveFrameMarksValid(const std::uint8_t *frame)
@@ -124,7 +120,7 @@ LiveState decodeLiveFrame(const std::uint8_t *frame)
     LiveState s;
     s.fahrenheit = (frame[kUnitByte] & kFahrenheitBit) != 0;
     for (int ch = 0; ch < 4; ++ch) {
-        const float value = reading(frame, kFirstReadingByte + 2 * ch);
+        const float value = degreesFromTenthsAt(frame + kFirstReadingByte + 2 * ch);
         s.temperature[std::size_t(ch)] = s.fahrenheit ? fahrenheitToCelsius(value) : value;
     }
     for (int pos = 0; pos < 16; ++pos) {

@@ -495,8 +495,6 @@ private slots:
         // A download block whose marks are wrong is stored as data today; that is being
         // mended on its own (it is to be read again as a failed read). Until then these two
         // cells lose the earlier data sets and the working copy.
-        QEXPECT_FAIL("download first pass × reply marks wrong", "block replies with wrong marks are stored", Continue);
-        QEXPECT_FAIL("download resumption × reply marks wrong", "block replies with wrong marks are stored", Continue);
         QCOMPARE(seen, expected);
         QVERIFY(c.recordingIntact());
         QCOMPARE(c.files(), QString("whole"));

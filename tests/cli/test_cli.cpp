@@ -311,7 +311,6 @@ void TestCli::downloadLinkFaults()
     // A block whose marks are wrong is stored as data today; that is being mended on its
     // own (it is to be read again as a failed read). Until then this cell writes a spoiled
     // collection.
-    QEXPECT_FAIL("reply marks wrong", "block replies with wrong marks are stored", Continue);
     QCOMPARE(seen, expected);
 }
 

@@ -228,6 +228,58 @@ private slots:
         QVERIFY(!loadChartFile(back, dir.filePath("missing.ghf"), &error));
     }
 
+    // A graph file's size is checked against the largest chart the program makes (four
+    // series of 10 000 000 points: 496 777 258 bytes of block) before anything is read, and
+    // its block's first bytes against the series and points they announce, before the rest
+    // is read. The files are sparse: only their first bytes are written.
+    void chartFileSizeBound_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("why");
+        const auto le = [](quint32 v) {
+            return QByteArray(1, char(v & 0xFF)) + char(v >> 8 & 0xFF) + char(v >> 16 & 0xFF) + char(v >> 24 & 0xFF);
+        };
+        // Length field, then "QXCS", version 1, payload length, checksum, series, points.
+        const auto head = [&](quint32 length, quint32 series, quint32 points) {
+            return le(length) + QByteArray("QXCS") + le(1) + le(length - 16) + le(0) + le(series) + le(points);
+        };
+        const qint64 largest = 4 + 496777258;
+        QTest::newRow("one byte past the largest chart")
+            << head(496777259, 4, 10000000) << largest + 1 << "plus grand que le plus grand graphique";
+        QTest::newRow("200 MB for 2 series of 10 points")
+            << head(200000000, 2, 10) << qint64(200000004) << "bloc plus long que le graphique qu'il contient";
+        QTest::newRow("200 MB for 4 series of 1 000 000 points")
+            << head(200000000, 4, 1000000) << qint64(200000004) << "bloc plus long que le graphique qu'il contient";
+        QTest::newRow("200 MB for 17 series")
+            << head(200000000, 17, 10) << qint64(200000004) << "";
+        QTest::newRow("200 MB of another kind")
+            << le(200000000) + QByteArray("GIF89a").leftJustified(24, '\0') << qint64(200000004) << "";
+    }
+    void chartFileSizeBound()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(qint64, size);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("huge.ghf");
+        {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            QCOMPARE(out.write(start), start.size());
+            QVERIFY(out.resize(size));
+        }
+        ChartModel keep = chartOf({{9, 9, 9, 9}});
+        QString error;
+        QVERIFY(!loadChartFile(keep, path, &error));
+        QVERIFY2(error.startsWith(QStringLiteral("Le fichier %1 n'est pas un graphique valide.\n").arg(path)),
+                 qPrintable(error));
+        if (!why.isEmpty())
+            QCOMPARE(error.section('\n', 1), why);
+        QCOMPARE(keep.pointCount(), 1);
+        QCOMPARE(keep.getY(0, 0), 9.0f);
+    }
+
     void stateRoundTripKeepsTheWholeChart()
     {
         const ChartModel m = richChart();

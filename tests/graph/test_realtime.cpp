@@ -6,6 +6,7 @@
 #include "support/GraphRig.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -81,6 +82,34 @@ private slots:
         QVERIFY(r.recording().unsaved());
         for (int ch = 1; ch <= 4; ++ch)
             QVERIFY(!r.text(qPrintable(QString("txtT%1Avg").arg(ch))).isEmpty());
+    }
+
+    // A template that cannot be read is reported, and the chart is prepared with the
+    // built-in defaults as without one: "Lancer" records all four channels.
+    void unreadableTemplateStillRecordsFourChannels()
+    {
+        Recorder r;
+        r.closeRealTime();
+        {
+            QFile t(r.folder.filePath("template/graph.ghf"));
+            QVERIFY(t.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            t.write(QByteArray("\x10\x00\x00\x00" "not a chart state", 21));
+        }
+        const int before = int(r.h.dialogs.messages().size());
+        r.h.action("RealTimeGraph1")->trigger();
+        QVERIFY(r.realTime());
+        const QStringList shown = r.h.dialogs.messages().mid(before);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].startsWith("Le fichier ") && shown[0].contains(" n'est pas un graphique valide.\n"),
+                 qPrintable(shown[0]));
+        QCOMPARE(r.chart().seriesCount(), 4);
+
+        r.run();
+        QVERIFY(r.advanceUntil([&] { return r.recording().recordedCount() >= 3; }, 20 * 1000));
+        QCOMPARE(r.chart().seriesCount(), 4);
+        for (int s = 0; s < 4; ++s)
+            for (int p = 0; p < 3; ++p)
+                QVERIFY2(r.chart().getY(s, p) != kDefaultNullY, qPrintable(QStringLiteral("T%1 point %2").arg(s + 1).arg(p)));
     }
 
     void stopCutsTheChartToTheSamplesTaken()

@@ -160,6 +160,51 @@ private slots:
         QVERIFY(log[repeat].atMs - log[failed].atMs < 1200);
     }
 
+    // A block reply whose bytes 34 and 35 are not 04 05 is a failed read, never data: in
+    // the first pass its block is repeated in place, in the resumption it ends the attempt
+    // (1263). The spoiled replies carry 0xEE bytes, so a stored one would show in the image.
+    void spoiledBlockReplies_data()
+    {
+        QTest::addColumn<int>("spoil"); // 'p' replies spoiled: 0 the 3rd, 1 the 3rd and its 'r', 2 all from the 4th
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("commands");
+        QTest::addColumn<int>("blocks"); // in the image
+        const QString rest29 = QString(29, 'p');
+        QTest::newRow("one 'p' reply") << 0 << 0 << "Ppppr" + rest29 + "q" << 32;
+        QTest::newRow("a 'p' reply and its 'r'") << 1 << 0 << "PppprAPP" + rest29 + "q" << 32;
+        QTest::newRow("every reply from the 4th") << 2 << 1263 << "PpppprAPPpAPPpAPPpAPPpAPPp" << 4;
+    }
+    void spoiledBlockReplies()
+    {
+        QFETCH(int, spoil);
+        QFETCH(int, code);
+        QFETCH(int, blocks);
+        LoggerRig rig;
+        rig.setMemory(memoryWithFill(1023));
+        int pReplies = 0;
+        bool afterSpoiled = false;
+        rig.sim.setReplyHook([&](char command, std::vector<std::uint8_t> &reply) {
+            bool spoiled = false;
+            if (command == 'p') {
+                ++pReplies;
+                spoiled = spoil == 2 ? pReplies >= 4 : pReplies == 3;
+                afterSpoiled = spoiled;
+            } else if (command == 'r') {
+                spoiled = spoil == 2 || (spoil == 1 && afterSpoiled);
+            }
+            if (spoiled) {
+                std::fill(reply.begin(), reply.begin() + 32, 0xEE);
+                reply[34] = 0x05;
+                reply[35] = 0x04;
+            }
+        });
+        MemoryImage image;
+        QCOMPARE(downloadMemory(rig.session, image, &rig.observer), code);
+        QTEST(rig.commands(), "commands");
+        QCOMPARE(image, rig.memory().left(32 * blocks));
+        QVERIFY(!image.contains(QByteArray(32, char(0xEE))));
+    }
+
     // A link that stops for good: five resumption attempts, each a live status command and
     // two block selections 300 ms apart, then the code of the last attempt and 'Q'.
     void linkStopsForGood_data()

@@ -1,6 +1,10 @@
 // Memory images into data sets: header fields, BCD and its fall-backs, samples in °C,
 // record times, the set count limits, and images that end before their sets do.
 #include "LoggerTestUtil.h"
+#include "meter/LiveFrame.h"
+
+#include <array>
+#include <bit>
 
 using namespace qx;
 using namespace qx::test;
@@ -177,6 +181,52 @@ private slots:
         QFETCH(int, next);
         if (next >= 0)
             QCOMPARE(store.dataSet(set + 1)->headerPosition, next);
+    }
+
+    // The same two bytes give the same float live and from the logger, bit for bit, and the
+    // float is the tenths scaled in double and rounded once (0x0009 is 0.9f, not the float
+    // step above it that float(9) * 0.1f gives).
+    void sameBytesLiveAndLogged_data()
+    {
+        QTest::addColumn<int>("hi");
+        QTest::addColumn<int>("lo");
+        QTest::addColumn<bool>("fahrenheit");
+        QTest::addColumn<quint32>("bits"); // of the float in °C
+        QTest::newRow("0x0009 0.9") << 0x00 << 0x09 << false << 0x3f666666u;
+        QTest::newRow("0x000D 1.3") << 0x00 << 0x0D << false << 0x3fa66666u;
+        QTest::newRow("0xFE74 -39.6") << 0xFE << 0x74 << false << 0xc21e6666u;
+        QTest::newRow("0x012C 30.0") << 0x01 << 0x2C << false << 0x41f00000u;
+        QTest::newRow("0x8000 -3276.8") << 0x80 << 0x00 << false << 0xc54ccccdu;
+        QTest::newRow("0x7FFF 3276.7") << 0x7F << 0xFF << false << 0x454ccb33u;
+        QTest::newRow("0xFE74 -39.6 F") << 0xFE << 0x74 << true << 0xc21f1c72u;
+        QTest::newRow("0x0849 212.1 F") << 0x08 << 0x49 << true << 0x42c81c72u;
+    }
+    void sameBytesLiveAndLogged()
+    {
+        QFETCH(int, hi);
+        QFETCH(int, lo);
+        QFETCH(bool, fahrenheit);
+        QFETCH(quint32, bits);
+
+        // Live: T1 at frame bytes 9 and 10, °F by bit 7 of byte 2.
+        std::array<std::uint8_t, 64> frame{};
+        frame[0] = 0x02;
+        frame[63] = 0x03;
+        frame[2] = fahrenheit ? 0x80 : 0x00;
+        frame[9] = std::uint8_t(hi);
+        frame[10] = std::uint8_t(lo);
+        const float live = decodeLiveFrame(frame.data()).temperature[0];
+
+        // Logged: T1 of the first record of the °C set, or of the °F set behind it.
+        const int set = fahrenheit ? 1 : 0;
+        const int header = fahrenheit ? kFirst + 44 : kFirst;
+        DataSetStore store;
+        QCOMPARE(store.parse(patched(twoSets(), header + 18, {hi, lo}), kNow), 0);
+        QCOMPARE(store.dataSet(set)->unitFlag, fahrenheit);
+        const float logged = store.values(set)[0];
+
+        QCOMPARE(std::bit_cast<quint32>(live), bits);
+        QCOMPARE(std::bit_cast<quint32>(logged), bits);
     }
 
     // The flat layout the chart takes: set n's samples start at 4 × the records before it,
