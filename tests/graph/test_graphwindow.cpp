@@ -658,6 +658,38 @@ private slots:
             QVERIFY2(std::abs(b->height() - bands.first()->height()) <= 1, qPrintable(QString::number(b->height())));
     }
 
+    // Every band's Y scale reads in the user's notation: under French, "7,5" and "22,75",
+    // whatever the band and its range.
+    void yScalesUseTheUsersDecimalSeparator()
+    {
+        struct French {
+            const QLocale before;
+            French() { QLocale::setDefault(QLocale(QLocale::French, QLocale::France)); }
+            ~French() { QLocale::setDefault(before); }
+        } french;
+        ChartControl c;
+        drawChannels(c, 20, [](int s, int p) { return float(s == 2 ? 8 + p % 12 : 21.3 + 0.07 * (p % 20)); }, 0, 19);
+        ChartModel &m = c.model();
+        const double ranges[4][2] = {{-1.5, 1.5}, {0.25, 1.5}, {7.5, 20}, {21.25, 22.75}};
+        for (int b = 0; b < 4; ++b) {
+            m.setWorkingAxis(b);
+            m.setScaleModeY(kScaleManual);
+            m.setMinY(ranges[b][0]);
+            m.setMaxY(ranges[b][1]);
+        }
+        m.setWorkingAxis(0);
+        c.redraw();
+        QApplication::processEvents();
+        QCustomPlot *plot = c.plot();
+        QCOMPARE(plot->axisRectCount(), 4);
+        for (int b = 0; b < 4; ++b) {
+            const QStringList labels = plot->axisRect(b)->axis(QCPAxis::atLeft)->tickVectorLabels();
+            const QString shown = QString("band %1: %2").arg(b).arg(labels.join(" | "));
+            QVERIFY2(labels.join(QString()).contains(','), qPrintable(shown));
+            QVERIFY2(!labels.join(QString()).contains('.'), qPrintable(shown));
+        }
+    }
+
     void settingsDialog()
     {
         ChartControl c;
