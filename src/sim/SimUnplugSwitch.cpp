@@ -3,6 +3,7 @@
 #include "SimulatedMeter.h"
 
 #include <QSocketNotifier>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -17,9 +18,12 @@ struct sigaction g_previous {};
 
 void onSignal(int)
 {
+    // The write may set errno under the code the signal interrupted; give it back its own.
+    const int savedErrno = errno;
     const char byte = 1;
     // Nothing to do when the pipe is full: toggles already wait to be read.
     [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);
+    errno = savedErrno;
 }
 
 } // namespace
