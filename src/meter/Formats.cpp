@@ -35,24 +35,37 @@ QString dateText(double dayCount) { return QLocale().toString(splitDayCount(dayC
 
 bool parseDateTimeText(const QString &text, double &dayCount)
 {
-    const QString format = shortDateFormat() + ' ' + longTimeFormat();
-    QDateTime dt = QLocale().toDateTime(text.trimmed(), format);
-    if (!dt.isValid())
+    // Date and time are read apart, as calendar fields: a reading the meter took in the hour
+    // a spring clock change skips (its own clock does not change) is as good as any other.
+    const QLocale locale;
+    const QString dateFormat = shortDateFormat();
+    const QString timeFormat = longTimeFormat();
+    const QString trimmed = text.trimmed();
+    QDate date;
+    QTime time;
+    for (qsizetype blank = trimmed.indexOf(' '); blank >= 0 && !date.isValid(); blank = trimmed.indexOf(' ', blank + 1)) {
+        const QDate d = locale.toDate(trimmed.left(blank), dateFormat);
+        const QTime t = d.isValid() ? locale.toTime(trimmed.mid(blank + 1), timeFormat) : QTime();
+        if (t.isValid()) {
+            date = d;
+            time = t;
+        }
+    }
+    if (!date.isValid())
         return false;
-    if (!format.contains(QLatin1String("yyyy"))) {
+    if (!dateFormat.contains(QLatin1String("yyyy"))) {
         // Two digits read as 19xx: move the year to the century nearest today.
         const int thisYear = QDate::currentDate().year();
-        int year = dt.date().year();
+        int year = date.year();
         while (year <= thisYear - 50)
             year += 100;
         while (year > thisYear + 50)
             year -= 100;
-        const QDate date(year, dt.date().month(), dt.date().day());
+        date = QDate(year, date.month(), date.day());
         if (!date.isValid())
             return false;
-        dt = QDateTime(date, dt.time());
     }
-    dayCount = toDayCount(dt);
+    dayCount = double(dayCountEpoch().daysTo(date)) + double(time.msecsSinceStartOfDay()) / kMsPerDay;
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QLocale>
 #include <QSignalSpy>
+#include <ctime>
 
 using namespace qx;
 using namespace qx::test;
@@ -29,6 +30,24 @@ struct PointSink {
     double xAt(int s, int p) const { return x.count({s, p}) ? x.at({s, p}) : -1.0; }
     bool hasY(int s, int p) const { return y.count({s, p}) != 0; }
     bool hasX(int s, int p) const { return x.count({s, p}) != 0; }
+};
+
+// The process's local time zone for one test, put back afterwards.
+struct ZoneForTest {
+    explicit ZoneForTest(const char *zone) : before(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneForTest()
+    {
+        if (before.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", before);
+        tzset();
+    }
+    QByteArray before;
 };
 
 } // namespace
@@ -110,6 +129,22 @@ private slots:
         QCOMPARE(v.intervalSeconds, 4500);
         QCOMPARE(v.dataNo, "2");
         QVERIFY(!dataSetView(store, 3).valid);
+    }
+
+    // A table of readings the meter took in the hour that the spring clock change skips
+    // (its own clock does not change) turns into a graph at those very times.
+    void skippedHour()
+    {
+        const ZoneForTest zone("CET-1CEST,M3.5.0,M10.5.0/3");
+        QLocale::setDefault(localeNamed("fr"));
+        const QDateTime start(QDate(2025, 3, 30), QTime(2, 30, 15), Qt::UTC);
+        TableModel t;
+        t.appendRow({"1", "30/03/2025", "02:30:15", "1,0", "2,0", "3,0", "4,0"});
+        t.appendRow({"2", "30/03/2025", "02:59:59", "1,5", "2,5", "3,5", "4,5"});
+        const TableGraphPlan plan = planTableGraph(t);
+        QCOMPARE(int(plan.status), int(TableGraphPlan::Ready));
+        QVERIFY(qAbs(plan.first - toDayCount(start)) < 1e-8);
+        QVERIFY(qAbs(plan.last - toDayCount(start.addSecs(1784))) < 1e-8);
     }
 
     void tableModel()
