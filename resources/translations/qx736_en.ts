@@ -795,7 +795,7 @@ Do you want to save the real-time graph?</translation>
     <name>TfrmPanel</name>
     <message>
         <source>clic simple pour changer le mode MAX / MIN, double clic pour annuler.</source>
-        <translation>Click to change the MAX / MIN mode, double click to cancel.</translation>
+        <translation>click to change AVG/MAX/MIN mode, double click  to cancel .</translation>
     </message>
     <message>
         <source>Rétroéclairage</source>
@@ -803,11 +803,11 @@ Do you want to save the real-time graph?</translation>
     </message>
     <message>
         <source>Fermer le panneau de contrôle</source>
-        <translation>Close the control panel</translation>
+        <translation>Close PANEL</translation>
     </message>
     <message>
         <source>Pas de connexion</source>
-        <translation>No connection</translation>
+        <translation>No Connection</translation>
     </message>
 </context>
 <context>

@@ -57,12 +57,18 @@ void TfrmAbout::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
 }
 
+void TfrmAbout::showEvent(QShowEvent *event)
+{
+    adjustSize();
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        move(screen->geometry().center() - rect().center());
+    QDialog::showEvent(event);
+}
+
 void TfrmAbout::showAsSplash()
 {
     m_ok->hide();
-    adjustSize();
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
     show();
     repaint();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

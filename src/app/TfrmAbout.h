@@ -17,6 +17,8 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // Centred on the screen, as splash and as about box alike.
+    void showEvent(QShowEvent *event) override;
 
 private:
     TranslatedTexts m_texts{"TfrmAbout"};

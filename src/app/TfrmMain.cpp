@@ -360,7 +360,7 @@ void TfrmMain::showHelp() { m_dialogs.openExternal(m_folders.helpPage()); }
 void TfrmMain::showAbout()
 {
     TfrmAbout about(this);
-    about.exec();
+    m_dialogs.execDialog(about);
 }
 
 void TfrmMain::onConnectionChanged(bool connected)

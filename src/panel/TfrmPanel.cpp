@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPointer>
 
 namespace qx {
 
@@ -96,9 +97,20 @@ QFont labelFont(bool bold = false)
 
 // --- hot spots -----------------------------------------------------------------------
 
+PanelHotSpot *PanelHotSpot::s_lastClicked = nullptr;
+
+PanelHotSpot::~PanelHotSpot()
+{
+    if (s_lastClicked == this)
+        s_lastClicked = nullptr;
+}
+
 void PanelHotSpot::mousePressEvent(QMouseEvent *event)
 {
+    // A new press begins a new gesture, whatever the last one left behind. The second
+    // press of a double click comes before its double-click event.
     m_pressed = event->button() == Qt::LeftButton;
+    m_afterDoubleClick = false;
 }
 
 void PanelHotSpot::mouseReleaseEvent(QMouseEvent *event)
@@ -108,15 +120,29 @@ void PanelHotSpot::mouseReleaseEvent(QMouseEvent *event)
                        && rect().contains(event->position().toPoint());
     m_pressed = false;
     m_afterDoubleClick = false;
-    if (click)
+    if (click) {
+        s_lastClicked = this;
         emit clicked();
+    }
 }
 
 void PanelHotSpot::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    // A double click is a click and then the double click. The window system delivers the
+    // first click itself; a double click that comes without it still counts it.
+    const bool firstClickSeen = s_lastClicked == this;
+    s_lastClicked = nullptr;
+    m_pressed = false;
     m_afterDoubleClick = true;
+    if (!firstClickSeen) {
+        // The key's exchange dispatches events while it waits: the panel may close.
+        const QPointer<PanelHotSpot> alive(this);
+        emit clicked();
+        if (!alive)
+            return;
+    }
     emit doubleClicked();
 }
 

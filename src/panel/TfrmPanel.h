@@ -22,6 +22,7 @@ class PanelHotSpot : public QWidget {
     Q_OBJECT
 public:
     explicit PanelHotSpot(QWidget *parent) : QWidget(parent) { setCursor(Qt::PointingHandCursor); }
+    ~PanelHotSpot() override;
 signals:
     void clicked();
     void doubleClicked();
@@ -34,6 +35,8 @@ protected:
 private:
     bool m_pressed = false;
     bool m_afterDoubleClick = false;
+    // The key whose click was the last one on any key; null after a double click.
+    static PanelHotSpot *s_lastClicked;
 };
 
 class TfrmPanel : public QFrame, public ChildWindow {

@@ -52,26 +52,30 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         // Menus File, Real time, Data logger, View, Language | menu item Load, tool hint Run |
         // status | real-time caption, Clear, Split, Y Axis hint, Show statistics, AVG |
-        // data logger caption, data sets title, grid column 2 | panel hint, no-connection label
+        // data logger caption, data sets title, grid column 2 | panel hint, no-connection label |
+        // X title | panel close and MAX/MIN hints (the English one keeps its spacing, as shown)
         QTest::newRow("en") << "LanguageEnglish1"
                             << QStringList{"&File", "Real Time", "&Data Logger", "&View", "Language",
                                            "&Load ", "Start Graphing Real Time Data", "Connection On",
                                            "Real-Time Graph", "Clear", "Split", "Set the maximum and the minimum of the Y axis.",
                                            "Show MAX/MIN on Graph", "AVG", "DataLogger", "Data Sets", "TIME",
-                                           "Backlight", "No connection", "Time"};
+                                           "Backlight", "No Connection", "Time", "Close PANEL",
+                                           "click to change AVG/MAX/MIN mode, double click  to cancel ."};
         QTest::newRow("de") << "LanguageGerman1"
                             << QStringList{"&Datei", "Echtzeit", "Daten&logger", "&Ansicht", "Sprache",
                                            "&Laden", "Echtzeit-Grafik der Messwerte starten", "Verbindung an",
                                            "Echtzeit-Grafik", "Löschen", "Trennen", "Maximum und Minimum der Y-Achse festlegen.",
                                            "MAX/MIN/MW in der Grafik zeigen", "MW", "Datenlogger", "Datensätze", "ZEIT",
-                                           "Hintergrundbeleuchtung", "Keine Verbindung", "Zeit"};
+                                           "Hintergrundbeleuchtung", "Keine Verbindung", "Zeit", "Bedienfeld schließen",
+                                           "Klick wechselt den MAX/MIN-Modus, Doppelklick bricht ab."};
         QTest::newRow("fr") << "LanguageFrench1"
                             << QStringList{"&Fichier", "Temps réel", "&Enregistrement de données", "&Affichage", "Langue",
                                            "&Charger", "Commencer la représentation des données en temps réel",
                                            "Connexion On", "Real-Time Graph", "Effacer", "Séparer",
                                            "Fixer le maximum et le minimum de l'axe Y.", "Afficher les données MIN/MAX/MOY",
                                            "MOY", "DataLogger", "Ensemble de données", "TEMPS", "Rétroéclairage",
-                                           "Pas de connexion", "Temps"};
+                                           "Pas de connexion", "Temps", "Fermer le panneau de contrôle",
+                                           "clic simple pour changer le mode MAX / MIN, double clic pour annuler."};
     }
     void openWindowsFollowTheMenu()
     {
@@ -118,7 +122,8 @@ private slots:
             realTime->findChild<QWidget *>("pnlStatistic")->findChildren<QLabel *>().at(2)->text(),
             childFrame(logger)->windowTitle(), logger->findChild<QLabel *>("StaticText1")->text(),
             logger->dataSetGrid()->horizontalHeaderItem(2)->text(), panel->findChild<QWidget *>("btnBackLight")->toolTip(),
-            panel->findChild<QLabel *>("lblNoConnection")->text(), realTime->model().xAxisLabel()};
+            panel->findChild<QLabel *>("lblNoConnection")->text(), realTime->model().xAxisLabel(),
+            panel->findChild<QWidget *>("btnClose")->toolTip(), panel->findChild<QWidget *>("btnMMA")->toolTip()};
         QCOMPARE(shown, expected);
 
         // The same windows, nothing lost: the graph window keeps its own caption, the data

@@ -3,10 +3,13 @@
 #include "ui/Settings.h"
 #include "support/MainHarness.h"
 
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
@@ -197,6 +200,35 @@ private slots:
         QApplication::processEvents();
         QVERIFY(!h.main->mdiArea()->horizontalScrollBar()->isVisible());
         QVERIFY(!h.main->mdiArea()->verticalScrollBar()->isVisible());
+    }
+
+    // "&A propos": the about box, modal, on top and centred on the screen, gone once closed.
+    void aboutBox()
+    {
+        MainHarness h;
+        h.main->show();
+        QStringList seen;
+        bool onTop = false;
+        QPoint offCentre(-1, -1);
+        QPointer<QDialog> about;
+        h.dialogs.answerDialog([&](QDialog &d) {
+            about = &d;
+            for (const char *name : {"lblTitle", "lblVersion"})
+                seen << d.findChild<QLabel *>(name)->text();
+            d.show();
+            QApplication::processEvents();
+            onTop = d.windowFlags().testFlag(Qt::WindowStaysOnTopHint)
+                    && d.findChild<QPushButton *>("btnOK")->isVisible();
+            offCentre = d.frameGeometry().center() - d.screen()->geometry().center();
+            d.findChild<QPushButton *>("btnOK")->click();
+            return d.result();
+        });
+        h.action("About1")->trigger();
+        QCOMPARE(seen, QStringList({"Logiciel thermomètre 4 voies", "Version: 3.3.0.0"}));
+        QCOMPARE(h.dialogs.shown().back().kind, QString("dialog")); // run modally, through the dialogs
+        QVERIFY(onTop);
+        QVERIFY2(qAbs(offCentre.x()) <= 2 && qAbs(offCentre.y()) <= 2, qPrintable(QString("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
+        QVERIFY(!about);
     }
 
     void helpOpensThePageBesideTheProgram()

@@ -129,6 +129,44 @@ private slots:
         QVERIFY(h.dialogs.shown().empty());
     }
 
+    // MAX/MIN/AVG: a double click is a click and then the double click, M then N, whether
+    // the window system delivers the first click itself or only the double click.
+    void maxMinDoubleClickSendsMThenN_data()
+    {
+        QTest::addColumn<QString>("gestures"); // c click, p press, r release, d double click
+        QTest::addColumn<QString>("letters");
+        QTest::newRow("press release press double release") << "prpdr" << "MN";
+        QTest::newRow("double click alone") << "d" << "MN";
+        QTest::newRow("click then double click") << "cd" << "MN";
+        QTest::newRow("double click then click") << "dc" << "MNM";
+        QTest::newRow("two double clicks") << "prpdrprpdr" << "MNMN";
+        QTest::newRow("click elsewhere between") << "cHd" << "MHMN";
+    }
+    void maxMinDoubleClickSendsMThenN()
+    {
+        QFETCH(QString, gestures);
+        QFETCH(QString, letters);
+        MainHarness h;
+        h.showAndConnect();
+        TfrmPanel *p = panelOf(h);
+        QWidget *mma = p->element("btnMMA");
+        const QPoint at = mma->rect().center();
+        h.sim.clearLog();
+        for (QChar g : gestures) {
+            switch (g.toLatin1()) {
+            case 'c': QTest::mouseClick(mma, Qt::LeftButton, {}, at); break;
+            case 'p': QTest::mousePress(mma, Qt::LeftButton, {}, at); break;
+            case 'r': QTest::mouseRelease(mma, Qt::LeftButton, {}, at); break;
+            case 'd': QTest::mouseDClick(mma, Qt::LeftButton, {}, at); break;
+            case 'H': click(p, "btnHOLD"); break;
+            }
+        }
+        QString sent;
+        for (const auto &r : keyReports(h.sim))
+            sent += QChar(r[1]);
+        QCOMPARE(sent, letters);
+    }
+
     void keyWhileUnpluggedPausesPollingSilently()
     {
         MainHarness h;
