@@ -198,7 +198,7 @@ QWidget *FileCommands::openSingleRecording(const QString &name)
             sub->setGeometry(0, 0, frame->width(), std::max(client.height() - kOpenedGraphHeightMargin, 100));
         }
         g->showStatistics();
-        g->followSplitState();
+        g->followOpenedSplitState();
         g->model().setDataLabels(0);
         g->model().setAnnotationHotSpots(true);
         g->chart()->undoZoom();

@@ -466,6 +466,15 @@ void TfrmGraph::followSplitState()
     m_textTool->setEnabled(!split);
 }
 
+void TfrmGraph::followOpenedSplitState()
+{
+    const ChartModel &m = model();
+    m_split->setChecked(m.getAxisSeries(1) != 0);
+    const bool wholeHeight = m.getAxisProportion(0) == 1.0;
+    m_crossTool->setEnabled(wholeHeight);
+    m_textTool->setEnabled(wholeHeight);
+}
+
 bool TfrmGraph::storeChartFile(const QString &path)
 {
     QString error;

@@ -69,6 +69,9 @@ public:
     // chkSplit and the cross and text tools follow the chart's split state, without
     // running the split command (after initChart).
     void followSplitState();
+    // The same for a chart loaded from a graph file: chkSplit checked when band 1 holds
+    // series, the cross and text tools enabled when band 0 has the whole height.
+    void followOpenedSplitState();
     // The chart as a graph file, reported to the user on failure; the chart is drawn
     // anew after a load.
     bool storeChartFile(const QString &path);

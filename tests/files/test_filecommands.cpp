@@ -3,6 +3,7 @@
 // disk read back.
 #include "files/FileCommands.h"
 #include "graph/BgrColor.h"
+#include "graph/ChartFile.h"
 #include "files/FileTypes.h"
 #include "ui/Dialogs.h"
 #include "graph/RealTimeController.h"
@@ -16,6 +17,7 @@
 
 #include <qcustomplot.h>
 
+#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -163,6 +165,50 @@ private slots:
         QCOMPARE(opened->windowTitle(), file);
         QCOMPARE(opened->model().storeState(), rt->model().storeState());
         QCOMPARE(opened->dataNoField()->text(), QString("5"));
+    }
+
+    // An opened graph file sets chkSplit by whether band 1 holds series, and the cross
+    // and text tools by whether band 0 has the whole height: the two may disagree.
+    void openedSplitState_data()
+    {
+        QTest::addColumn<bool>("bands");    // four bands of one series, else one axis
+        QTest::addColumn<double>("share0"); // band 0's height share
+        QTest::addColumn<bool>("split");
+        QTest::addColumn<bool>("tools");
+        QTest::newRow("one axis, whole height") << false << 1.0 << false << true;
+        QTest::newRow("four bands, quarters") << true << 0.25 << true << false;
+        QTest::newRow("four bands, band 0 whole") << true << 1.0 << true << true;
+        QTest::newRow("one axis, half height") << false << 0.5 << false << false;
+    }
+    void openedSplitState()
+    {
+        QFETCH(bool, bands);
+        QFETCH(double, share0);
+        Rig rig;
+        ChartModel chart;
+        chart.setSeriesCount(4);
+        chart.setPointCount(3);
+        if (bands) {
+            for (int i = 0; i < 4; ++i) {
+                chart.setAxisSeries(i, 1);
+                chart.setAxisProportion(i, 0.25);
+            }
+        } else {
+            chart.setAxisSeries(-1, 0);
+        }
+        chart.setAxisProportion(0, share0);
+        const QString file = rig.folder.filePath("bands.ghf");
+        QString error;
+        QVERIFY2(storeChartFile(chart, file, &error), qPrintable(error));
+
+        rig.answerChoice(TfrmOpenSave::SingleSet);
+        rig.h.dialogs.answerFile(file);
+        rig.command("Open1");
+        auto *opened = rig.lastWindow<TfrmGraph>();
+        QVERIFY(opened && opened != rig.realTime());
+        QTEST(opened->findChild<QCheckBox *>("chkSplit")->isChecked(), "split");
+        QTEST(opened->findChild<QToolButton *>("ToolButton5")->isEnabled(), "tools");
+        QTEST(opened->findChild<QToolButton *>("ToolButton9")->isEnabled(), "tools");
     }
 
     // The same recording as a tab file, then opened into a table window and turned into
