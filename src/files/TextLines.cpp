@@ -14,7 +14,7 @@ QString channelText(float value)
     // Written as a negation so that NaN, which compares false, is "OL" too.
     if (!(value <= kTextOverRange && value >= kTextUnderRange))
         return QStringLiteral("OL");
-    return fixedText(value, 1);
+    return fixedText(value, 1, 7);
 }
 
 QString quotedField(const QString &text, QChar separator)

@@ -9,6 +9,7 @@ namespace qx {
 
 namespace {
 constexpr int kOffsetDecimals = 1;
+constexpr int kOffsetPrecision = 7;
 } // namespace
 
 QString unitLetter(bool unitFlag) { return unitFlag ? QStringLiteral("F") : QStringLiteral("C"); }
@@ -22,7 +23,7 @@ QStringList dataSetRow(const DataSet &set, int n)
         << set.intervalText() << QString::number(set.recordCount) << unitLetter(set.unitFlag)
         << set.thermocoupleLetter();
     for (int ch = 0; ch < image::kChannels; ++ch)
-        row << fixedText(set.offsetDegrees(ch), kOffsetDecimals);
+        row << fixedText(set.offsetDegrees(ch), kOffsetDecimals, kOffsetPrecision);
     return row;
 }
 

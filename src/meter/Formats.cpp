@@ -1,5 +1,8 @@
 #include "Formats.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "DayCount.h"
 
 #include <QLocale>
@@ -12,6 +15,38 @@ QString fixedText(double value, int decimals)
     QLocale locale;
     locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
     return locale.toString(value, 'f', decimals);
+}
+
+QString fixedText(double value, int decimals, int significant)
+{
+    significant = std::clamp(significant, 1, 17);
+    // Beyond what a 64-bit count of the last decimal can hold, the plain rounding will do.
+    if (!std::isfinite(value) || decimals < 0 || decimals > 9 || std::fabs(value) >= 1e9)
+        return fixedText(value, decimals);
+    // The value to `significant` digits, as the digits and exponent of d.ddd…e±x.
+    const QByteArray e = QByteArray::number(std::fabs(value), 'e', significant - 1);
+    const qsizetype ePos = e.indexOf('e');
+    QByteArray digits = e.left(ePos);
+    digits.remove(1, 1); // the point after the first digit
+    const int exponent = e.mid(ePos + 1).toInt();
+    // Those digits as a count of 10^-decimals, the last kept digit rounded half up.
+    const int shift = exponent - (significant - 1) + decimals; // digits × 10^shift
+    qint64 count = 0;
+    if (shift >= 0) {
+        count = digits.toLongLong();
+        for (int i = 0; i < shift; ++i)
+            count *= 10;
+    } else if (-shift <= significant) {
+        const qsizetype kept = digits.size() + shift;
+        count = kept > 0 ? digits.left(kept).toLongLong() : 0;
+        if (digits.at(kept) >= '5')
+            ++count;
+    }
+    double rounded = double(count);
+    for (int i = 0; i < decimals; ++i)
+        rounded /= 10.0;
+    // The count is exact; fixed notation of the nearest double to it gives back its digits.
+    return fixedText(std::signbit(value) && count != 0 ? -rounded : rounded, decimals);
 }
 
 QString longTimeFormat()

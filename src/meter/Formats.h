@@ -7,6 +7,10 @@ namespace qx {
 
 // Fixed notation with the given decimals and the user's decimal separator.
 QString fixedText(double value, int decimals);
+// The same after the value is first rounded to `significant` digits (1 to 17), the way the
+// files and the data set grid write a reading: 21.15f, stored as 21.1499996…, is 21.15000 to
+// seven digits and so "21.2". Halves are rounded away from zero.
+QString fixedText(double value, int decimals, int significant);
 // The user's long time format ("HH:mm:ss" and the like).
 QString longTimeFormat();
 QString shortDateFormat();

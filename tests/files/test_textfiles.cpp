@@ -219,6 +219,16 @@ private slots:
         QTest::newRow("rounded") << false << 21.36f << "21.4";
         QTest::newRow("comma") << true << 21.3f << "21,3";
         QTest::newRow("no grouping") << true << 2345.5f << "2345,5";
+        // Seven significant digits first, then one decimal: these floats lie just under the
+        // half they were typed as.
+        QTest::newRow("21.15 to seven digits") << false << 21.15f << "21.2";
+        QTest::newRow("2.35 to seven digits") << false << 2.35f << "2.4";
+        QTest::newRow("-2.35 to seven digits") << false << -2.35f << "-2.4";
+        QTest::newRow("eighth digit decides") << false << 21.149994f << "21.1";
+        QTest::newRow("half") << false << 0.25f << "0.3";
+        QTest::newRow("small negative") << false << -0.04f << "0.0";
+        QTest::newRow("2499.95") << true << 2499.95f << "2500,0";
+        QTest::newRow("-327.95") << true << -327.95f << "-328,0";
     }
     void channelText()
     {
