@@ -200,7 +200,8 @@ void RealTimeController::run()
             return;
     }
 
-    TfrmSetupRealTime setup(g->minutesBox()->currentIndex(), g->secondsBox()->currentIndex(), g);
+    TfrmSetupRealTime setup(g->minutesBox()->currentIndex(), g->secondsBox()->currentIndex(),
+                            m_context.session.realTimeRate(), g);
     if (m_context.dialogs.execDialog(setup) != QDialog::Accepted)
         return;
     const QString typed = setup.countEdit()->text();

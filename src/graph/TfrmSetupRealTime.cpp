@@ -18,7 +18,8 @@ void fillIntervalItems(QComboBox *box)
         box->addItem(twoDigitItem(i));
 }
 
-TfrmSetupRealTime::TfrmSetupRealTime(int minutesItem, int secondsItem, QWidget *parent) : QDialog(parent)
+TfrmSetupRealTime::TfrmSetupRealTime(int minutesItem, int secondsItem, int samplingInterval, QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName("frmSetupRealTime");
     setWindowTitle(tr("Real-Time Setup"));
@@ -40,8 +41,7 @@ TfrmSetupRealTime::TfrmSetupRealTime(int minutesItem, int secondsItem, QWidget *
     m_period = new QLineEdit(this);
     m_period->setObjectName("edtPeriod");
     m_period->setReadOnly(true);
-    const int interval = std::max(0, minutesItem) * 60 + std::max(0, secondsItem);
-    m_period->setText(recordingPeriodText(kDefaultSampleCount, interval, false));
+    m_period->setText(recordingPeriodText(kDefaultSampleCount, std::max(0, samplingInterval), false));
 
     m_start = new QPushButton(tr("Start"), this);
     m_start->setObjectName("btnStart");

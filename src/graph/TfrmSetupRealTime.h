@@ -12,8 +12,10 @@ namespace qx {
 class TfrmSetupRealTime : public QDialog {
     Q_OBJECT
 public:
-    // The interval boxes start at the items the real-time window shows.
-    TfrmSetupRealTime(int minutesItem, int secondsItem, QWidget *parent = nullptr);
+    // The interval boxes start at the items the real-time window shows; the period first
+    // shown is that of 2000 samples at the interval the recording now uses, which differs
+    // from the boxes after a Start whose count was refused.
+    TfrmSetupRealTime(int minutesItem, int secondsItem, int samplingInterval, QWidget *parent = nullptr);
 
     QLineEdit *countEdit() const { return m_count; }
     QComboBox *minutesBox() const { return m_minutes; }

@@ -163,7 +163,7 @@ private slots:
 
     void setupDialog()
     {
-        TfrmSetupRealTime s(0, 2);
+        TfrmSetupRealTime s(0, 2, 2);
         QCOMPARE(s.countEdit()->text().trimmed(), QString("2000"));
         QCOMPARE(s.periodEdit()->text(), QString("1:6:40"));
         s.countEdit()->setText("1000");
@@ -175,10 +175,25 @@ private slots:
         s.secondsBox()->setCurrentIndex(30);
         QCOMPARE(s.periodEdit()->text(), QString("25:00:00"));
 
-        // A count that is no number: the message, nothing started.
+        // A count that is no number: the message, nothing started. The window's boxes
+        // took the dialog's 00:05, the interval in use is still 2 s.
         Recorder r;
-        r.run("");
+        r.run("", 0, 5);
         QCOMPARE(r.h.dialogs.messages().last(), QString(" n'est pas valide.\n"));
+        QVERIFY(!r.recording().running());
+        QCOMPARE(r.realTime()->secondsBox()->currentText(), QString("05"));
+        QCOMPARE(r.h.main->session().realTimeRate(), 2);
+        // The next dialog starts at the window's boxes, its period at 2000 samples of 2 s.
+        QString seconds, period;
+        r.h.dialogs.answerDialog([&](QDialog &d) {
+            auto &next = static_cast<TfrmSetupRealTime &>(d);
+            seconds = next.secondsBox()->currentText();
+            period = next.periodEdit()->text();
+            return int(QDialog::Rejected);
+        });
+        r.h.find<QToolButton>("btnRun")->click();
+        QCOMPARE(seconds, QString("05"));
+        QCOMPARE(period, QString("1:6:40"));
         QVERIFY(!r.recording().running());
     }
 
