@@ -317,11 +317,14 @@ void TfrmGraph::buildToolBar(QWidget *host)
     m_toolBar->addWidget(exportPicture);
     // The commands act on the active window: a button pressed in another graph window
     // makes its own window the active one first.
-    for (QToolButton *b : {fit, exportPicture})
+    for (QToolButton *b : {fit, exportPicture}) {
+        // Framed like the push buttons beside them in this bar.
+        b->setAutoRaise(false);
         connect(b, &QToolButton::pressed, this, [this] {
             if (QMdiSubWindow *sub = childFrame(this); sub && sub->mdiArea())
                 sub->mdiArea()->setActiveSubWindow(sub);
         });
+    }
 
     connect(stats, &QToolButton::toggled, this, [this](bool on) {
         m_graphStatistic->setVisible(on);
