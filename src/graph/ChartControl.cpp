@@ -814,7 +814,9 @@ void ChartControl::Impl::applyLook()
     const QColor fore = colorFromBgr(c.fore), back = colorFromBgr(c.back), desk = colorFromBgr(c.desk),
                  text = colorFromBgr(c.text);
     const QFont font = baseFont();
-    const QLocale locale;
+    // The user's decimal separator, but no thousands separator: "2000" as the files write it.
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
     plot->setLocale(locale);
     plot->setBackground(QBrush(desk));
 

@@ -688,6 +688,14 @@ private slots:
             QVERIFY2(labels.join(QString()).contains(','), qPrintable(shown));
             QVERIFY2(!labels.join(QString()).contains('.'), qPrintable(shown));
         }
+        // Thousands stay whole, as in every other number the program writes: "2000", not "2 000".
+        m.setWorkingAxis(0);
+        m.setMinY(0);
+        m.setMaxY(2500);
+        c.redraw();
+        QApplication::processEvents();
+        const QStringList large = plot->axisRect(0)->axis(QCPAxis::atLeft)->tickVectorLabels();
+        QVERIFY2(large.contains("2000"), qPrintable(large.join(" | ")));
     }
 
     void settingsDialog()
