@@ -76,6 +76,11 @@ bool parseDateTimeText(const QString &text, double &dayCount)
     const QString dateFormat = shortDateFormat();
     const QString timeFormat = longTimeFormat();
     const QString trimmed = text.trimmed();
+    // Every split at a blank is tried, so a text far longer than any date and time (a cell of
+    // a file from elsewhere) is refused before that search.
+    constexpr qsizetype longestDateTime = 100;
+    if (trimmed.size() > longestDateTime)
+        return false;
     QDate date;
     QTime time;
     for (qsizetype blank = trimmed.indexOf(' '); blank >= 0 && !date.isValid(); blank = trimmed.indexOf(' ', blank + 1)) {

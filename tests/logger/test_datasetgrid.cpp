@@ -242,6 +242,9 @@ private slots:
         QTest::newRow("first date empty") << "" << "09:30:02" << int(TableGraphPlan::NoData);
         QTest::newRow("first date unreadable") << "14 mars" << "09:30:02" << int(TableGraphPlan::BadTime);
         QTest::newRow("last time unreadable") << "14/03/2026" << "9h30" << int(TableGraphPlan::BadTime);
+        // A cell of a file from elsewhere may hold anything: thousands of words are no date.
+        QTest::newRow("first date of 30000 words") << QString("1 ").repeated(30000) << "09:30:02"
+                                                   << int(TableGraphPlan::BadTime);
     }
     void tableGraphRefusals()
     {
