@@ -464,18 +464,20 @@ void TfrmGraph::translateDefaultAxisTitle()
 void TfrmGraph::followSplitState()
 {
     const bool split = chartIsSplit(model());
-    m_split->setChecked(split);
-    m_crossTool->setEnabled(!split);
-    m_textTool->setEnabled(!split);
+    showSplitState(split, !split);
 }
 
 void TfrmGraph::followOpenedSplitState()
 {
     const ChartModel &m = model();
-    m_split->setChecked(m.getAxisSeries(1) != 0);
-    const bool wholeHeight = m.getAxisProportion(0) == 1.0;
-    m_crossTool->setEnabled(wholeHeight);
-    m_textTool->setEnabled(wholeHeight);
+    showSplitState(m.getAxisSeries(1) != 0, m.getAxisProportion(0) == 1.0);
+}
+
+void TfrmGraph::showSplitState(bool split, bool toolsEnabled)
+{
+    m_split->setChecked(split);
+    m_crossTool->setEnabled(toolsEnabled);
+    m_textTool->setEnabled(toolsEnabled);
 }
 
 bool TfrmGraph::storeChartFile(const QString &path)

@@ -145,6 +145,8 @@ private:
     void buildStatistic(QWidget *host);
     void placeReadout();
     void selectTool(int tool);
+    // chkSplit checked or not, and the cross and text tools enabled or not.
+    void showSplitState(bool split, bool toolsEnabled);
     void optionGraph();
     void onCustomizeClosed();
     void changeScale();

@@ -10,10 +10,14 @@ inline constexpr double kMsPerDay = 86400000.0;
 
 inline QDate dayCountEpoch() { return QDate(1899, 12, 30); }
 
-inline double toDayCount(const QDateTime &dt)
+// A calendar day and a time of day as the meter's clock gives them, whatever the local
+// zone makes of that hour.
+inline double toDayCount(const QDate &date, const QTime &time)
 {
-    return double(dayCountEpoch().daysTo(dt.date())) + double(dt.time().msecsSinceStartOfDay()) / kMsPerDay;
+    return double(dayCountEpoch().daysTo(date)) + double(time.msecsSinceStartOfDay()) / kMsPerDay;
 }
+
+inline double toDayCount(const QDateTime &dt) { return toDayCount(dt.date(), dt.time()); }
 
 // The calendar day and the time of day a day count stands for, as the meter's clock
 // shows them: no time zone is consulted, which would cost a look at the system's zone

@@ -1,11 +1,11 @@
 #include "Formats.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "DayCount.h"
 
 #include <QLocale>
+
+#include <algorithm>
+#include <cmath>
 
 namespace qx {
 
@@ -105,7 +105,7 @@ bool parseDateTimeText(const QString &text, double &dayCount)
         if (!date.isValid())
             return false;
     }
-    dayCount = double(dayCountEpoch().daysTo(date)) + double(time.msecsSinceStartOfDay()) / kMsPerDay;
+    dayCount = toDayCount(date, time);
     return true;
 }
 
