@@ -3,9 +3,9 @@
 #include "files/TablePrinter.h"
 #include "files/TextSave.h"
 #include "files/TextTableReader.h"
-#include "graph/ChartModel.h"
+#include "chart/ChartModel.h"
 #include "logger/TfrmList.h"
-#include "meter/DayCount.h"
+#include "core/DayCount.h"
 
 #include <QApplication>
 #include <QFile>

@@ -2,9 +2,9 @@
 // template, 1600 × 900): a replot with its paint at 1 000, 100 000 and 1 000 000 points,
 // split and on one axis, zoomed in and scrolled; and, in the real-time window, storing and
 // loading the state of 100 000 points and their statistics.
-#include "graph/ChartControl.h"
+#include "chart/ChartControl.h"
 #include "graph/ChartSetup.h"
-#include "graph/SeriesEnvelope.h"
+#include "chart/SeriesEnvelope.h"
 #include "graph/TfrmGraph.h"
 #include "support/MainHarness.h"
 

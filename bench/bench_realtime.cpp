@@ -1,7 +1,7 @@
 // One sample into a real-time recording with the redraw and the paint on screen each
 // sample brings, at 1 000, 100 000 and 1 000 000 samples recorded and with many more
 // planned; and the memory a full recording takes.
-#include "graph/ChartControl.h"
+#include "chart/ChartControl.h"
 #include "graph/ChartSetup.h"
 #include "graph/RealTimeRecording.h"
 

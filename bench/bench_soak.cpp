@@ -17,7 +17,7 @@
 //   samples recorded since then × 48 bytes (what a chart point holds over the four series)
 //   + 4 MiB (allocator and Qt's caches).
 #include "graph/RealTimeController.h"
-#include "graph/ChartControl.h"
+#include "chart/ChartControl.h"
 #include "graph/TfrmGraph.h"
 #include "graph/TfrmSetupRealTime.h"
 #include "logger/DataLoggerController.h"

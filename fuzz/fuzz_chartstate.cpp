@@ -2,7 +2,7 @@
 // twice: as a whole block, and as a payload behind a valid header, so the fuzzer reaches
 // the reader past the checksum. A refused block must leave the chart exactly as it was;
 // an accepted one must store and load again to the same bytes.
-#include "graph/ChartModel.h"
+#include "chart/ChartModel.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // image never grows past what the opening announced, and only whole blocks are stored.
 #include "ReplayedMeter.h"
 #include "logger/Download.h"
-#include "meter/Clock.h"
+#include "core/Clock.h"
 #include "meter/MeterSession.h"
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // says why and leaves the chart as it was; a length beyond the file is always refused;
 // what opens stores and opens again to the same chart.
 #include "files/GraphFileOpen.h"
-#include "graph/ChartModel.h"
+#include "chart/ChartModel.h"
 
 #include <QFile>
 #include <QTemporaryDir>

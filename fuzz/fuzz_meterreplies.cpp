@@ -3,7 +3,7 @@
 // reads the tick asks for the identity again, so both readers see every kind of input. The tick must never read past a reply, and what
 // it decodes must stay within the glyph table.
 #include "ReplayedMeter.h"
-#include "meter/Clock.h"
+#include "core/Clock.h"
 #include "meter/MeterSession.h"
 
 #include <cstdlib>

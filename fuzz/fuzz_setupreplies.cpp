@@ -3,7 +3,7 @@
 // meter whose replies (and whose failing reads) come from the input. No decoder may read
 // past a reply, and every text must come out whole.
 #include "ReplayedMeter.h"
-#include "meter/Clock.h"
+#include "core/Clock.h"
 #include "meter/MeterSession.h"
 #include "setup/MeterSetup.h"
 #include "setup/SetupFormats.h"

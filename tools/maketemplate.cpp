@@ -4,7 +4,7 @@
 //
 // Usage: maketemplate <output file>
 
-#include "graph/ChartFile.h"
+#include "chart/ChartFile.h"
 #include "graph/ChartSetup.h"
 
 #include <QDir>

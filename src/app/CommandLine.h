@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/Language.h"
+#include "core/Language.h"
 
 #include <QStringList>
 #include <optional>

@@ -2,7 +2,7 @@
 // The one place that sets the interface language: the program's translation and Qt's own
 // (so message box buttons read Oui, Yes or Ja), then every open window sets its texts again.
 // Numbers and dates are left to the user's locale: QLocale's default is never touched.
-#include "ui/Language.h"
+#include "core/Language.h"
 
 #include <memory>
 

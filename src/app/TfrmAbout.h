@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/TranslatedTexts.h"
+#include "core/TranslatedTexts.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 // The program's frame window: menus and tool bar built from the commands, the status bar,
 // the settings, the glyph bitmaps of the front panel, and the child windows in its MDI area.
 #include "LanguageSwitch.h"
-#include "ui/Settings.h"
+#include "core/Settings.h"
 #include "ui/WindowContext.h"
 #include "ui/WindowHost.h"
 

@@ -1,3 +1,3 @@
-#include "app/Application.h"
+#include "Program.h"
 
 int main(int argc, char **argv) { return qx::runApplication(argc, argv); }

@@ -4,7 +4,7 @@
 #include "CliText.h"
 #include "files/GraphFileOpen.h"
 #include "files/TextLines.h"
-#include "graph/ChartModel.h"
+#include "chart/ChartModel.h"
 #include "logger/CollectionFile.h"
 #include "logger/DataLogger.h"
 #include "logger/DataSetGrid.h"

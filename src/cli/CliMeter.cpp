@@ -1,6 +1,6 @@
 #include "CliMeter.h"
 
-#include "meter/MeterLock.h"
+#include "device/MeterLock.h"
 
 #include <algorithm>
 #include <atomic>

@@ -3,8 +3,8 @@
 // meter lock for the real one, and let go of at once when the user asks the tool to stop
 // (Ctrl-C, SIGTERM): from then on every call to the meter fails and waits end early, so
 // a running exchange or download winds down in moments instead of being killed halfway.
-#include "app/MeterDevice.h"
-#include "meter/Clock.h"
+#include "device/MeterDevice.h"
+#include "core/Clock.h"
 #include "meter/DeviceAccess.h"
 #include "meter/MeterSession.h"
 

@@ -1,9 +1,9 @@
 #include "CliText.h"
 
-#include "graph/ChartModel.h"
+#include "chart/ChartModel.h"
 #include "graph/RealTimeRecording.h"
 #include "logger/MemoryImage.h"
-#include "meter/DayCount.h"
+#include "core/DayCount.h"
 #include "meter/MeterSession.h"
 
 #include <cmath>

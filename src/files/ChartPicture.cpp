@@ -1,6 +1,6 @@
 #include "ChartPicture.h"
 
-#include "graph/ChartControl.h"
+#include "chart/ChartControl.h"
 
 #include <QImage>
 #include <QIODevice>

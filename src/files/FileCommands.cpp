@@ -1,5 +1,6 @@
 #include "FileCommands.h"
 
+#include "graph/GraphWindows.h"
 #include "ChartPicture.h"
 #include "FileTexts.h"
 #include "FileTypes.h"
@@ -7,12 +8,12 @@
 #include "SaveRange.h"
 #include "TablePrinter.h"
 #include "TextTableReader.h"
-#include "graph/ChartFile.h"
+#include "chart/ChartFile.h"
 #include "graph/TfrmGraph.h"
 #include "logger/DataLoggerController.h"
 #include "logger/TfrmList.h"
 #include "logger/TfrmOpenSave.h"
-#include "logger/TfrmScope.h"
+#include "ui/TfrmScope.h"
 #include "meter/MeterSession.h"
 #include "ui/Dialogs.h"
 #include "ui/WindowHost.h"
@@ -38,8 +39,8 @@ constexpr int kOpenedGraphHeightMargin = 40;
 
 } // namespace
 
-FileCommands::FileCommands(WindowContext &context, DataLoggerController &dataLogger, QObject *parent)
-    : QObject(parent), m_context(context), m_dataLogger(dataLogger)
+FileCommands::FileCommands(GraphWindows &graphs, DataLoggerController &dataLogger, QObject *parent)
+    : QObject(parent), m_graphs(graphs), m_context(graphs.context()), m_dataLogger(dataLogger)
 {
     setObjectName("FileCommands");
 }
@@ -191,7 +192,7 @@ QWidget *FileCommands::openSingleRecording(const QString &name)
             m_context.dialogs.message(frame, error);
             return nullptr;
         }
-        TfrmGraph *g = createGraphWindow(m_context, GraphKind::Single, name);
+        TfrmGraph *g = m_graphs.create(GraphKind::Single, name);
         g->model().loadState(chart.storeState());
         if (QMdiSubWindow *sub = childFrame(g)) {
             const QSize client = m_context.host.clientSize();

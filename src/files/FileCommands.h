@@ -15,6 +15,7 @@ class QWidget;
 
 namespace qx {
 
+class GraphWindows;
 class DataLoggerController;
 class TableModel;
 class TfrmGraph;
@@ -23,7 +24,7 @@ class TfrmList;
 class FileCommands final : public QObject, public RecordingFiles {
     Q_OBJECT
 public:
-    FileCommands(WindowContext &context, DataLoggerController &dataLogger, QObject *parent = nullptr);
+    FileCommands(GraphWindows &graphs, DataLoggerController &dataLogger, QObject *parent = nullptr);
 
     // The main window's Save, Open and Print commands, on the active child window.
     void save();
@@ -53,6 +54,7 @@ private:
                   const std::function<TextSaveResult(const LineRange &, const Progress &)> &write);
     bool printGraph(TfrmGraph &graph);
 
+    GraphWindows &m_graphs;
     WindowContext &m_context;
     DataLoggerController &m_dataLogger;
 };

@@ -1,7 +1,7 @@
 #include "GraphFileOpen.h"
 
 #include "FileTexts.h"
-#include "graph/ChartFile.h"
+#include "chart/ChartFile.h"
 
 #include <QFileInfo>
 

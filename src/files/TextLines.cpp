@@ -1,9 +1,9 @@
 #include "TextLines.h"
 
-#include "graph/ChartModel.h"
+#include "chart/ChartModel.h"
 #include "logger/TableModel.h"
-#include "meter/DayCount.h"
-#include "meter/Formats.h"
+#include "core/DayCount.h"
+#include "core/Formats.h"
 
 #include <cmath>
 

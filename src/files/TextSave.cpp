@@ -2,7 +2,7 @@
 
 #include "FileTexts.h"
 #include "TextLines.h"
-#include "graph/ChartModel.h"
+#include "chart/ChartModel.h"
 #include "logger/TableModel.h"
 
 #include <QDir>

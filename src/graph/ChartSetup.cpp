@@ -1,17 +1,12 @@
 #include "ChartSetup.h"
 
-#include "ChartFile.h"
+#include "chart/ChartFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 namespace qx {
-
-QString chartTemplatePath(const QString &programFolder)
-{
-    return QDir(programFolder).filePath(QStringLiteral("template/graph.ghf"));
-}
 
 QString missingTemplateMessage(const QString &templatePath)
 {

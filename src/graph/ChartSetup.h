@@ -1,14 +1,12 @@
 #pragma once
 // Preparing a chart for a graph window: from the chart template when there is one, with
 // the program's own defaults when there is not.
-#include "ChartModel.h"
+#include "chart/ChartModel.h"
 
 #include <functional>
 
 namespace qx {
 
-// "template/graph.ghf" in the program's folder.
-QString chartTemplatePath(const QString &programFolder);
 QString missingTemplateMessage(const QString &templatePath);
 
 // The settings a chart gets when no template exists.

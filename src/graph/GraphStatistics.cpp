@@ -1,6 +1,6 @@
 #include "GraphStatistics.h"
 
-#include "meter/Formats.h"
+#include "core/Formats.h"
 
 #include <algorithm>
 #include <cmath>

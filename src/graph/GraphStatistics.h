@@ -1,7 +1,7 @@
 #pragma once
 // The figures a graph window shows for its chart: start, interval, count and, for each
 // channel, maximum and minimum with their times and the average.
-#include "ChartModel.h"
+#include "chart/ChartModel.h"
 
 #include <array>
 

@@ -1,8 +1,9 @@
 #include "RealTimeController.h"
 
+#include "GraphWindows.h"
 #include "TfrmSetupRealTime.h"
-#include "meter/DayCount.h"
-#include "meter/Formats.h"
+#include "core/DayCount.h"
+#include "core/Formats.h"
 #include "ui/Commands.h"
 #include "ui/Dialogs.h"
 #include "ui/WindowContext.h"
@@ -101,8 +102,8 @@ private:
 
 } // namespace
 
-RealTimeController::RealTimeController(WindowContext &context, JournalFolder *journals, QObject *parent)
-    : QObject(parent), m_context(context), m_journals(journals)
+RealTimeController::RealTimeController(GraphWindows &graphs, JournalFolder *journals, QObject *parent)
+    : QObject(parent), m_graphs(graphs), m_context(graphs.context()), m_journals(journals)
 {
     setObjectName("RealTimeRecording");
     connect(&m_context.session, &MeterSession::liveSample, this, &RealTimeController::appendSample);
@@ -113,7 +114,7 @@ RealTimeController::~RealTimeController() = default;
 
 TfrmGraph *RealTimeController::createWindow()
 {
-    TfrmGraph *g = createRealTimeWindow(m_context);
+    TfrmGraph *g = m_graphs.createRealTime();
     m_window = g;
     g->setOwner(this);
     // Only the user's choice in a box changes the interval, not the program's own settings.
@@ -292,7 +293,7 @@ void RealTimeController::emptyChart(TfrmGraph &g)
         m.setAnnotationX(slot, 0);
         m.setAnnotationY(slot, 0);
     }
-    m_context.annotations.counter = kFirstAnnotationCounter;
+    m_graphs.annotations().counter = kFirstAnnotationCounter;
     g.chart()->redraw();
 }
 
@@ -399,7 +400,7 @@ bool RealTimeController::restore(const QString &path, const JournalContent &cont
     if (!chart.loadState(content.header.chartState, error))
         return false;
     const JournalHeader &h = content.header;
-    TfrmGraph *g = createGraphWindow(m_context, GraphKind::Single, kRealTimeCaption, QStringLiteral(" ") + dateTimeText(h.startTime));
+    TfrmGraph *g = m_graphs.create(GraphKind::Single, kRealTimeCaption, QStringLiteral(" ") + dateTimeText(h.startTime));
     ChartModel &m = g->model();
     m.loadState(content.header.chartState);
     // The samples land as they did while recording; the count is what arrived, not what

@@ -10,13 +10,14 @@
 
 namespace qx {
 
+class GraphWindows;
 struct WindowContext;
 
 class RealTimeController : public QObject, private GraphWindowOwner {
     Q_OBJECT
 public:
     // `journals` keeps every running recording on disk; null records without journal.
-    explicit RealTimeController(WindowContext &context, JournalFolder *journals = nullptr, QObject *parent = nullptr);
+    explicit RealTimeController(GraphWindows &graphs, JournalFolder *journals = nullptr, QObject *parent = nullptr);
     ~RealTimeController() override;
 
     RealTimeRecording &recording() { return m_recording; }
@@ -60,6 +61,7 @@ private:
     // cannot be read.
     bool restore(const QString &path, const JournalContent &content, QString *error);
 
+    GraphWindows &m_graphs;
     WindowContext &m_context;
     RealTimeRecording m_recording;
     QPointer<TfrmGraph> m_window;

@@ -2,7 +2,7 @@
 
 #include "ChartSetup.h"
 #include "GraphStatistics.h"
-#include "meter/Formats.h"
+#include "core/Formats.h"
 
 #include <cmath>
 

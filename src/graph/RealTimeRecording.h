@@ -2,7 +2,7 @@
 // The real-time recording: how a Run prepares the real-time chart, how each sample from
 // the poll tick lands in it, and what a stop, a clear or a change of interval does to it.
 // No widgets: the real-time window shows the texts this returns.
-#include "ChartModel.h"
+#include "chart/ChartModel.h"
 #include "meter/MeterSession.h"
 
 #include <array>

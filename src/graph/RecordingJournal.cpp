@@ -1,6 +1,6 @@
 #include "RecordingJournal.h"
 
-#include "meter/DayCount.h"
+#include "core/DayCount.h"
 
 #include <QDataStream>
 #include <QDateTime>

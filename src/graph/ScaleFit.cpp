@@ -1,6 +1,6 @@
 #include "ScaleFit.h"
 
-#include "ChartModel.h"
+#include "chart/ChartModel.h"
 
 #include <cmath>
 

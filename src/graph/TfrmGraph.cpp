@@ -1,13 +1,13 @@
 #include "TfrmGraph.h"
 
-#include "BgrColor.h"
-#include "ChartFile.h"
+#include "chart/BgrColor.h"
+#include "chart/ChartFile.h"
 #include "ChartSetup.h"
 #include "GraphDialogs.h"
 #include "ScaleFit.h"
 #include "ScaleInput.h"
-#include "meter/DayCount.h"
-#include "meter/Formats.h"
+#include "core/DayCount.h"
+#include "core/Formats.h"
 #include "meter/MeterSession.h"
 #include "ui/Commands.h"
 #include "ui/Dialogs.h"
@@ -121,8 +121,8 @@ QToolButton *toolButton(QToolBar *bar, const char *name, const QString &symbol, 
 
 } // namespace
 
-TfrmGraph::TfrmGraph(WindowContext &context, GraphKind kind, const QString &caption)
-    : m_context(context), m_kind(kind)
+TfrmGraph::TfrmGraph(WindowContext &context, AnnotationState &annotations, GraphKind kind, const QString &caption)
+    : m_context(context), m_annotations(annotations), m_kind(kind)
 {
     setObjectName("frmGraph");
     setWindowTitle(caption);
@@ -533,7 +533,7 @@ void TfrmGraph::setSplit(bool split)
 
 void TfrmGraph::selectTool(int tool)
 {
-    m_context.annotations.tool = tool;
+    m_annotations.tool = tool;
     switch (tool) {
     case kToolCross:
         m_chart->setCursor(QCursor(loadPicture(":/CROSS"), 0, 0));
@@ -573,7 +573,7 @@ void TfrmGraph::annotateStatistics()
     const int color = m_context.settings.annoColor;
     for (int ch = 1; ch <= 4; ++ch) {
         const QPointF v = m_chart->pixelToValue(0, x, y);
-        const int n = takeAnnotationNumber(m_context.annotations.counter, m);
+        const int n = takeAnnotationNumber(m_annotations.counter, m);
         m.setAnnotationType(n, kAnnotationText);
         m.setAnnotationX(n, v.x());
         m.setAnnotationY(n, v.y());
@@ -609,7 +609,7 @@ void TfrmGraph::onDataHotSpot(bool, int series, int point)
 
 void TfrmGraph::onChartClick()
 {
-    const int tool = m_context.annotations.tool;
+    const int tool = m_annotations.tool;
     if (tool == kToolNone)
         return;
     QPoint p = m_chart->mousePosition();
@@ -621,7 +621,7 @@ void TfrmGraph::onChartClick()
     ChartModel &m = model();
     const int color = m_context.settings.annoColor;
     if (tool == kToolCross) {
-        const int n = takeAnnotationNumber(m_context.annotations.counter, m);
+        const int n = takeAnnotationNumber(m_annotations.counter, m);
         m.setAnnotationType(n, kAnnotationCross);
         m.setAnnotationX(n, v.x());
         m.setAnnotationY(n, v.y());
@@ -631,7 +631,7 @@ void TfrmGraph::onChartClick()
         TfrmAnnoEdit edit(this);
         if (m_context.dialogs.execDialog(edit) != QDialog::Accepted)
             return;
-        const int n = takeAnnotationNumber(m_context.annotations.counter, m);
+        const int n = takeAnnotationNumber(m_annotations.counter, m);
         m.setAnnotationType(n, kAnnotationText);
         m.setAnnotationX(n, v.x());
         m.setAnnotationY(n, v.y());
@@ -657,7 +657,7 @@ void TfrmGraph::chooseAnnotationColor()
     if (!c)
         return;
     const int bgr = bgrFromColor(*c);
-    for (int slot = 0; slot <= m_context.annotations.counter; ++slot)
+    for (int slot = 0; slot <= m_annotations.counter; ++slot)
         model().setAnnotationColor(slot, bgr);
     m_context.settings.annoColor = bgr;
     m_chart->redraw();
@@ -786,43 +786,6 @@ void TfrmGraph::closeEvent(QCloseEvent *event)
     setCloseAgreed(false);
     event->accept();
     emit closed();
-}
-
-TfrmGraph *createGraphWindow(WindowContext &context, GraphKind kind, const QString &caption)
-{
-    auto *graph = new TfrmGraph(context, kind, caption);
-    QMdiSubWindow *sub = context.host.addChild(graph);
-    sub->setWindowTitle(caption);
-    sub->resize(900, 600);
-    sub->show();
-    return graph;
-}
-
-TfrmGraph *createGraphWindow(WindowContext &context, GraphKind kind, const char *captionSource, const QString &suffix)
-{
-    TfrmGraph *graph = createGraphWindow(context, kind, QString());
-    graph->setCaption(captionSource, suffix);
-    return graph;
-}
-
-TfrmGraph *createRealTimeWindow(WindowContext &context)
-{
-    TfrmGraph *g = createGraphWindow(context, GraphKind::RealTime, kRealTimeCaption);
-    if (QMdiSubWindow *sub = childFrame(g))
-        sub->move(sub->x(), 0);
-    g->setClearVisible(true);
-    const double now = toDayCount(context.session.clock().now());
-    g->initChart(4, 50, -10, now + 110.0 / 86400.0, now, 100);
-    g->followSplitState();
-    ChartOptions &o = g->model().options();
-    o.noRandomPointsToExport = true;
-    o.focalRect = false;
-    o.allowBar = false;
-    g->model().setLineGapThreshold(1e20);
-    g->samplingRatePanel()->setEnabled(true);
-    g->showInterval(context.session.realTimeRate());
-    g->chart()->redraw();
-    return g;
 }
 
 } // namespace qx

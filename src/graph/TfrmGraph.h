@@ -2,9 +2,9 @@
 // The window around a chart: the data set list (data logger window), the tool bar, the
 // statistics strips, the readout under the mouse and the annotation tools.
 #include "AnnotationState.h"
-#include "ChartControl.h"
+#include "chart/ChartControl.h"
 #include "GraphStatistics.h"
-#include "ui/TranslatedTexts.h"
+#include "core/TranslatedTexts.h"
 #include "ui/WindowHost.h"
 
 #include <QWidget>
@@ -47,7 +47,7 @@ public:
 class TfrmGraph : public QWidget, public ChildWindow {
     Q_OBJECT
 public:
-    TfrmGraph(WindowContext &context, GraphKind kind, const QString &caption);
+    TfrmGraph(WindowContext &context, AnnotationState &annotations, GraphKind kind, const QString &caption);
     ~TfrmGraph() override;
 
     WindowContext &context() { return m_context; }
@@ -160,6 +160,7 @@ private:
     void storeTemplate();
 
     WindowContext &m_context;
+    AnnotationState &m_annotations;
     GraphKind m_kind;
     TranslatedTexts m_texts{"TfrmGraph"};
     const char *m_captionSource = nullptr;
@@ -187,13 +188,5 @@ private:
     QAction *m_clearSeparator = nullptr;
     QAction *m_clearAction = nullptr;
 };
-
-// A graph window of any kind in the main window's MDI area.
-TfrmGraph *createGraphWindow(WindowContext &context, GraphKind kind, const QString &caption);
-// The same with a caption that follows the interface language (see TfrmGraph::setCaption).
-TfrmGraph *createGraphWindow(WindowContext &context, GraphKind kind, const char *captionSource,
-                             const QString &suffix = {});
-// The real-time window, created and prepared.
-TfrmGraph *createRealTimeWindow(WindowContext &context);
 
 } // namespace qx

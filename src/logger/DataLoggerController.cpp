@@ -1,10 +1,11 @@
 #include "DataLoggerController.h"
 
+#include "graph/GraphWindows.h"
 #include "DataSetGrid.h"
 #include "TfrmList.h"
 #include "TableToGraph.h"
-#include "TfrmScope.h"
-#include "meter/DayCount.h"
+#include "LoggerProgress.h"
+#include "core/DayCount.h"
 #include "meter/MeterSession.h"
 #include "ui/Dialogs.h"
 #include "ui/WindowContext.h"
@@ -68,8 +69,8 @@ void writeDataSetGrid(QTableWidget &grid, const std::vector<QStringList> &rows)
     grid.setCurrentCell(0, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-DataLoggerController::DataLoggerController(WindowContext &context, DataSetStore &store, QObject *parent)
-    : QObject(parent), m_context(context), m_store(store), m_logger(context.session, store)
+DataLoggerController::DataLoggerController(GraphWindows &graphs, DataSetStore &store, QObject *parent)
+    : QObject(parent), m_graphs(graphs), m_context(graphs.context()), m_store(store), m_logger(m_context.session, store)
 {
     setObjectName("DataLoggerController");
     m_logger.setDownloadObserver(this);
@@ -174,7 +175,7 @@ void DataLoggerController::openDataLoggerWindow()
         restoreChild(m_window);
         return;
     }
-    TfrmGraph *g = createGraphWindow(m_context, GraphKind::DataLogger, kDataLoggerCaption);
+    TfrmGraph *g = m_graphs.create(GraphKind::DataLogger, kDataLoggerCaption);
     m_window = g;
     g->setOwner(this);
     g->dataSetPanel()->setVisible(true);
@@ -223,7 +224,7 @@ void DataLoggerController::outputToGraph()
         message(tableText::noGraphData());
         return;
     }
-    QPointer<TfrmGraph> g = createGraphWindow(m_context, GraphKind::Single, list->windowTitle());
+    QPointer<TfrmGraph> g = m_graphs.create(GraphKind::Single, list->windowTitle());
     if (plan.status == TableGraphPlan::BadTime) {
         message(plan.error);
         return;

@@ -14,6 +14,7 @@ class QTableWidget;
 
 namespace qx {
 
+class GraphWindows;
 class TfrmList;
 class TfrmScope;
 struct WindowContext;
@@ -25,7 +26,7 @@ void writeDataSetGrid(QTableWidget &grid, const std::vector<QStringList> &rows);
 class DataLoggerController : public QObject, private DownloadObserver, private GraphWindowOwner {
     Q_OBJECT
 public:
-    DataLoggerController(WindowContext &context, DataSetStore &store, QObject *parent = nullptr);
+    DataLoggerController(GraphWindows &graphs, DataSetStore &store, QObject *parent = nullptr);
     ~DataLoggerController() override;
 
     DataLogger &logger() { return m_logger; }
@@ -62,6 +63,7 @@ private:
     void updateFolders();
     void message(const QString &text);
 
+    GraphWindows &m_graphs;
     WindowContext &m_context;
     DataSetStore &m_store;
     DataLogger m_logger;

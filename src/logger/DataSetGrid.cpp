@@ -1,7 +1,7 @@
 #include "DataSetGrid.h"
 
-#include "meter/DayCount.h"
-#include "meter/Formats.h"
+#include "core/DayCount.h"
+#include "core/Formats.h"
 
 #include <QLocale>
 

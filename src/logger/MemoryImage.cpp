@@ -1,8 +1,8 @@
 #include "MemoryImage.h"
 
 #include "meter/Bcd.h"
-#include "meter/Clock.h"
-#include "meter/DayCount.h"
+#include "core/Clock.h"
+#include "core/DayCount.h"
 #include "meter/LiveFrame.h"
 #include "meter/Tenths.h"
 

@@ -1,6 +1,6 @@
 #include "TableToGraph.h"
 
-#include "meter/Formats.h"
+#include "core/Formats.h"
 
 namespace qx {
 

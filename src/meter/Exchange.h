@@ -9,7 +9,7 @@
 // checks, whether a failed step ends the attempt or the steps go on, and the family's code
 // for each step that fails. A RetryPolicy says how many attempts are made and how long
 // to pause around them.
-#include "Clock.h"
+#include "core/Clock.h"
 #include "CommandReport.h"
 #include "DeviceAccess.h"
 

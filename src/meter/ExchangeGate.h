@@ -4,7 +4,7 @@
 // the poll timer while it runs and starts it again afterwards. Since waits inside an
 // exchange keep dispatching input, a second user exchange can be asked for in the middle
 // of the first: it is refused instead of interleaving its reports with the first one's.
-#include "Clock.h"
+#include "core/Clock.h"
 
 namespace qx {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The main window's exchanges with the meter: identity, live status and block selection,
 // all sent from one command buffer and read into one 64-byte reply buffer.
-#include "Clock.h"
+#include "core/Clock.h"
 #include "CommandReport.h"
 #include "DeviceAccess.h"
 #include "Exchange.h"

@@ -1,6 +1,6 @@
 #include "MeterSession.h"
 
-#include "DayCount.h"
+#include "core/DayCount.h"
 
 namespace qx {
 

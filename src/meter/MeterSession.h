@@ -2,7 +2,7 @@
 // Everything the program needs to talk to the meter, in one headless object: the device,
 // the clock, the three timers, the exchange gate, the main window's exchanges and the
 // connection supervision run by each poll tick.
-#include "Clock.h"
+#include "core/Clock.h"
 #include "DeviceAccess.h"
 #include "ExchangeGate.h"
 #include "LiveFrame.h"

@@ -3,7 +3,7 @@
 // invisible hot spots over the keys that operate the meter.
 #include "PanelKeys.h"
 #include "PanelModel.h"
-#include "ui/TranslatedTexts.h"
+#include "core/TranslatedTexts.h"
 #include "ui/WindowHost.h"
 
 #include <QFrame>

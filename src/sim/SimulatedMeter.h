@@ -6,7 +6,7 @@
 //
 // Time comes only from the injected clock: readings move with tickMs(), the logger records
 // at its interval as the clock advances, and the meter's clock runs as an offset from now().
-#include "meter/Clock.h"
+#include "core/Clock.h"
 #include "meter/DeviceAccess.h"
 #include "sim/SimLoggerMemory.h"
 

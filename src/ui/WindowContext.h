@@ -1,10 +1,9 @@
 #pragma once
 // What every window of the program is handed: the meter session, the dialogs, the host
 // that holds the windows, the commands, the settings, the folders, the glyph bitmaps, the
-// annotation tool shared by the graph windows, the printer and the recording files.
-#include "Folders.h"
-#include "Settings.h"
-#include "graph/AnnotationState.h"
+// printer and the recording files.
+#include "core/Folders.h"
+#include "core/Settings.h"
 
 #include <QPixmap>
 #include <QString>
@@ -63,7 +62,6 @@ struct WindowContext {
     AppSettings &settings;
     Folders &folders;
     const Glyphs &glyphs;
-    AnnotationState &annotations;
     ProgramPrinter &printer;
     RecordingFiles &files;
 };

@@ -1,6 +1,6 @@
 // Where the chart template and the help page are read and the template saved: beside the
 // program (a build or a portable copy), in the installed data folder, or the user's copy.
-#include "ui/Folders.h"
+#include "core/Folders.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // command line chooses for one run.
 #include "app/CommandLine.h"
 #include "graph/RealTimeController.h"
-#include "graph/TfrmGraph.h"
+#include "graph/GraphWindows.h"
 #include "logger/DataLoggerController.h"
 #include "sim/SimLoggerMemory.h"
 #include "support/MainHarness.h"
@@ -87,7 +87,7 @@ private slots:
         h.action("LoadData1")->trigger();
         TfrmGraph *logger = h.program->dataLogger().window();
         QVERIFY(logger);
-        createGraphWindow(h.program->context(), GraphKind::Single, QStringLiteral("essai.ghf"));
+        h.program->graphWindows().create(GraphKind::Single, QStringLiteral("essai.ghf"));
         TfrmGraph *realTime = h.program->realTime().window();
         QVERIFY(realTime);
         QWidget *panel = h.main->panel();

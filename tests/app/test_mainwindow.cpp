@@ -1,6 +1,6 @@
 // The frame window as a user meets it: menus, tool bar and status bar at start, the
 // connection shown as it changes, the settings kept across runs, and closing.
-#include "ui/Settings.h"
+#include "core/Settings.h"
 #include "support/MainHarness.h"
 
 #include <QLabel>

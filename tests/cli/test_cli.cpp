@@ -1,11 +1,11 @@
 // qx736-cli as scripts use it: each command against the simulated meter in a child
 // process, its output, its exit status and the files it leaves.
-#include "app/MeterDevice.h"
-#include "graph/ChartFile.h"
-#include "graph/ChartModel.h"
+#include "device/MeterDevice.h"
+#include "chart/ChartFile.h"
+#include "chart/ChartModel.h"
 #include "meter/DeviceAccess.h"
-#include "meter/MeterLock.h"
-#include "meter/Clock.h"
+#include "device/MeterLock.h"
+#include "core/Clock.h"
 #include "sim/SimulatedMeter.h"
 
 #include <QDir>

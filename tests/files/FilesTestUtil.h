@@ -1,9 +1,9 @@
 #pragma once
 // What the files tests share: charts and tables of known content, files written and read
 // back as bytes, and a folder the test process cannot write into even as root.
-#include "graph/ChartModel.h"
+#include "chart/ChartModel.h"
 #include "logger/TableModel.h"
-#include "meter/DayCount.h"
+#include "core/DayCount.h"
 
 #include <QDir>
 #include <QFile>

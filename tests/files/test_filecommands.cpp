@@ -2,8 +2,8 @@
 // simulated meter: by the active window, through the scripted dialogs, with the files on
 // disk read back.
 #include "files/FileCommands.h"
-#include "graph/BgrColor.h"
-#include "graph/ChartFile.h"
+#include "chart/BgrColor.h"
+#include "chart/ChartFile.h"
 #include "files/FileTypes.h"
 #include "ui/Dialogs.h"
 #include "graph/RealTimeController.h"
@@ -11,7 +11,7 @@
 #include "logger/DataLoggerController.h"
 #include "logger/TfrmList.h"
 #include "logger/TfrmOpenSave.h"
-#include "logger/TfrmScope.h"
+#include "ui/TfrmScope.h"
 #include "support/GraphRig.h"
 #include "ui/Commands.h"
 

@@ -3,7 +3,7 @@
 // /dev/zero never ends. One row per reader and kind of name.
 #include "files/GraphFileOpen.h"
 #include "files/TextTableReader.h"
-#include "graph/ChartFile.h"
+#include "chart/ChartFile.h"
 #include "graph/RecordingJournal.h"
 #include "logger/CollectionFile.h"
 

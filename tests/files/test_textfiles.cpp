@@ -11,7 +11,7 @@
 #include "files/TextLines.h"
 #include "files/TextSave.h"
 #include "files/TextTableReader.h"
-#include "graph/ChartFile.h"
+#include "chart/ChartFile.h"
 
 #include <QTemporaryDir>
 #include <cmath>

@@ -1,7 +1,7 @@
 // A program on the simulated meter in real time that starts a real-time recording of one
 // sample a second as soon as the meter answers, for a test to kill it mid-recording.
 // Usage: journal_child <journal folder>
-#include "app/Application.h"
+#include "app/Program.h"
 #include "graph/TfrmSetupRealTime.h"
 #include "meter/MeterSession.h"
 #include "sim/SimulatedMeter.h"

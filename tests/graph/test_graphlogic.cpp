@@ -1,12 +1,12 @@
 // What a graph window computes from its chart, without the window: statistics, the
 // annotation numbers, the Y-axis fields, the fitted Y scales and the chart file.
-#include "graph/ChartFile.h"
+#include "chart/ChartFile.h"
 #include "graph/ChartSetup.h"
 #include "graph/GraphStatistics.h"
 #include "graph/ScaleFit.h"
 #include "graph/ScaleInput.h"
-#include "graph/SeriesEnvelope.h"
-#include "meter/DayCount.h"
+#include "chart/SeriesEnvelope.h"
+#include "core/DayCount.h"
 
 #include <QLocale>
 #include <cmath>

@@ -1,12 +1,12 @@
 // Graph windows in the running program: preparing the chart from the template, the
 // statistics annotations, the Y-axis dialog, "Ajuster Y" and the close questions.
-#include "graph/ChartFile.h"
+#include "chart/ChartFile.h"
 #include "graph/ChartSetup.h"
-#include "graph/ChartSettingsDialog.h"
+#include "chart/ChartSettingsDialog.h"
 #include "graph/GraphDialogs.h"
-#include "graph/TfrmGraph.h"
-#include "meter/DayCount.h"
-#include "meter/Formats.h"
+#include "graph/GraphWindows.h"
+#include "core/DayCount.h"
+#include "core/Formats.h"
 #include "graph/RealTimeController.h"
 #include "logger/DataLoggerController.h"
 #include "support/GraphRig.h"
@@ -450,7 +450,7 @@ private slots:
         QVERIFY(!rt->findChild<QWidget *>("UndoZoom")->isEnabled());
         QVERIFY(!rt->dataSetPanel()->isVisible());
 
-        TfrmGraph *logger = createGraphWindow(rig.h.program->context(), GraphKind::DataLogger, kDataLoggerCaption);
+        TfrmGraph *logger = rig.h.program->graphWindows().create(GraphKind::DataLogger, kDataLoggerCaption);
         QVERIFY(logger->isDataLogger() && !logger->isRealTime());
         QVERIFY(logger->dataSetPanel()->isVisible());
         QVERIFY(!logger->findChild<QWidget *>("tbntClr")->isVisible());
@@ -751,7 +751,7 @@ private slots:
         const QString path = rig.folder.filePath("recording.ghf");
         QVERIFY(g->storeChartFile(path));
 
-        TfrmGraph *f = createGraphWindow(rig.h.program->context(), GraphKind::Single, path);
+        TfrmGraph *f = rig.h.program->graphWindows().create(GraphKind::Single, path);
         QVERIFY(f->loadChartFile(path));
         QCOMPARE(f->model().storeState(), g->model().storeState());
         const QSize size(640, 480);
@@ -1008,7 +1008,7 @@ private slots:
         Rig rig(true);
         DataLogger &logger = rig.h.program->dataLogger().logger();
         logger.setUnsavedDataSets(true);
-        TfrmGraph *single = createGraphWindow(rig.h.program->context(), GraphKind::Single, "/data/a.ghf");
+        TfrmGraph *single = rig.h.program->graphWindows().create(GraphKind::Single, "/data/a.ghf");
         single->parentWidget()->close();
         rig.closeRealTime();
         QVERIFY(logger.unsavedDataSets());

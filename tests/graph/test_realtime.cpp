@@ -2,7 +2,7 @@
 // tick, Stop, the interval boxes, Clear and the save questions.
 #include "graph/RealTimeController.h"
 #include "graph/TfrmSetupRealTime.h"
-#include "meter/DayCount.h"
+#include "core/DayCount.h"
 #include "support/GraphRig.h"
 
 #include <QComboBox>

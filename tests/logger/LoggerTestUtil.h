@@ -2,7 +2,7 @@
 // What the data logger tests share: memory images made by the simulated meter's own
 // layout code, and a meter, a session and a data logger in virtual time.
 #include "logger/DataLogger.h"
-#include "meter/DayCount.h"
+#include "core/DayCount.h"
 #include "meter/MeterSession.h"
 #include "sim/SimulatedMeter.h"
 

@@ -4,7 +4,7 @@
 #include "LoggerTestUtil.h"
 #include "logger/DataSetGrid.h"
 #include "logger/TableToGraph.h"
-#include "meter/Formats.h"
+#include "core/Formats.h"
 
 #include <QLocale>
 #include <QSignalSpy>

@@ -5,10 +5,10 @@
 #include "logger/DataLoggerController.h"
 #include "logger/TfrmList.h"
 #include "logger/TfrmOpenSave.h"
-#include "logger/TfrmScope.h"
+#include "logger/LoggerProgress.h"
 #include "logger/DataSetGrid.h"
-#include "meter/DayCount.h"
-#include "meter/Formats.h"
+#include "core/DayCount.h"
+#include "core/Formats.h"
 #include "support/GraphRig.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // A device whose every call does what the test says: a result per call kind, the reply a
 // read delivers, or a read that raises an error. It keeps a line per call, with the bytes
 // written, so a test sees the steps an exchange takes in their order.
-#include "meter/Clock.h"
+#include "core/Clock.h"
 #include "meter/DeviceAccess.h"
 
 #include <QStringList>

@@ -2,8 +2,8 @@
 // The --trace lines of a device, captured in memory. A successful read's bytes are cut
 // from its line: they are the meter's, and the lines are there to pin what the program
 // sends, waits and decides.
-#include "meter/Clock.h"
-#include "meter/TracingDeviceAccess.h"
+#include "core/Clock.h"
+#include "device/TracingDeviceAccess.h"
 
 #include <QRegularExpression>
 #include <QStringList>

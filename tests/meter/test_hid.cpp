@@ -1,8 +1,8 @@
 // The USB HID meter link over a scripted transport, the report descriptor parser and the
 // trace line format.
-#include "meter/HidDeviceAccess.h"
-#include "meter/HidTransport.h"
-#include "meter/TracingDeviceAccess.h"
+#include "device/HidDeviceAccess.h"
+#include "device/HidTransport.h"
+#include "device/TracingDeviceAccess.h"
 
 #include <QTest>
 

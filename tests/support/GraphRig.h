@@ -1,7 +1,7 @@
 #pragma once
 // The program with its graph windows: a main window on the simulated meter whose program
 // folder holds a template of the given split (or none at all), shown and ready.
-#include "graph/ChartFile.h"
+#include "chart/ChartFile.h"
 #include "graph/ChartSetup.h"
 #include "graph/RealTimeController.h"
 #include "graph/TfrmGraph.h"

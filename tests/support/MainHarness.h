@@ -2,15 +2,15 @@
 // The whole program on the simulated meter in virtual time, driven through its widgets.
 // Its settings, documents and program folder are its own: nothing of the user's is read or
 // written.
-#include "app/Application.h"
+#include "app/Program.h"
 #include "app/TfrmMain.h"
-#include "graph/ChartFile.h"
+#include "chart/ChartFile.h"
 #include "graph/ChartSetup.h"
 #include "meter/MeterSession.h"
 #include "sim/SimulatedMeter.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/Commands.h"
-#include "ui/Settings.h"
+#include "core/Settings.h"
 
 #include <QAction>
 #include <QApplication>

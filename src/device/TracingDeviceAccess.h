@@ -4,7 +4,7 @@
 //   writeCommand 7: 02 41 00 00 00 01 03 -> 0
 //   readReply 64 -> 5
 // With a clock, each line starts with its tick in milliseconds: "[12345 ms] ".
-#include "DeviceAccess.h"
+#include "meter/DeviceAccess.h"
 
 #include <cstdio>
 #include <string>

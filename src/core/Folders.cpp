@@ -1,7 +1,5 @@
 #include "Folders.h"
 
-#include "graph/ChartSetup.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +10,11 @@
 #endif
 
 namespace qx {
+
+QString chartTemplatePath(const QString &programFolder)
+{
+    return QDir(programFolder).filePath(QStringLiteral("template/graph.ghf"));
+}
 
 namespace {
 const QString helpPageName = QStringLiteral("QX736HELP.htm");

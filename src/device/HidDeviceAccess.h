@@ -3,7 +3,7 @@
 // start of every exchange, and reopening a hidraw node five times a second would only
 // cost time. A write or read that finds the device gone closes it, so the next open
 // looks for the meter again.
-#include "DeviceAccess.h"
+#include "meter/DeviceAccess.h"
 #include "HidTransport.h"
 
 #include <vector>

@@ -1,8 +1,8 @@
 #include "MeterDevice.h"
 
-#include "meter/HidDeviceAccess.h"
-#include "meter/MeterLock.h"
-#include "meter/TracingDeviceAccess.h"
+#include "HidDeviceAccess.h"
+#include "MeterLock.h"
+#include "TracingDeviceAccess.h"
 #include "sim/SimFaultScript.h"
 #include "sim/SimUnplugSwitch.h"
 #include "sim/SimulatedMeter.h"

@@ -1,6 +1,6 @@
 #include "TracingDeviceAccess.h"
 
-#include "Clock.h"
+#include "core/Clock.h"
 
 #include <cstring>
 

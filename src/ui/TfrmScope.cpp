@@ -1,8 +1,5 @@
 #include "TfrmScope.h"
 
-#include "Download.h"
-#include "TableToGraph.h"
-
 #include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -126,37 +123,6 @@ void TfrmScope::showProgress()
     show();
     raise();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-TfrmScope *showDownloadProgress(QWidget *mainWindow, int targetLength)
-{
-    auto *scope = new TfrmScope(mainWindow);
-    scope->setWindowTitle(downloadProgressCaption());
-    scope->progress()->setRange(0, targetLength);
-    scope->progress()->setValue(0);
-    scope->lblTotalBytes()->setText(QString::number(targetLength));
-    scope->lblBytesReceived()->setText(QStringLiteral("0"));
-    for (QWidget *w : {static_cast<QWidget *>(scope->progress()), static_cast<QWidget *>(scope->lblTotalBytes()),
-                       static_cast<QWidget *>(scope->lblBytesReceived()), static_cast<QWidget *>(scope->sText1()),
-                       static_cast<QWidget *>(scope->sText2())})
-        w->show();
-    scope->showProgress();
-    if (mainWindow)
-        mainWindow->repaint();
-    return scope;
-}
-
-TfrmScope *showGraphProgress(QWidget *mainWindow, int rows)
-{
-    auto *scope = new TfrmScope(mainWindow);
-    scope->setWindowTitle(tableText::progressCaption());
-    scope->sText1()->setText(tableText::progressText());
-    scope->sText1()->show();
-    scope->progress()->setRange(0, rows);
-    scope->progress()->setValue(0);
-    scope->progress()->show();
-    scope->showProgress();
-    return scope;
 }
 
 } // namespace qx

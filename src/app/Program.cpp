@@ -1,9 +1,10 @@
-#include "Application.h"
+#include "Program.h"
 
 #include "CommandLine.h"
-#include "MeterDevice.h"
+#include "device/MeterDevice.h"
 #include "TfrmAbout.h"
 #include "files/FileCommands.h"
+#include "graph/GraphWindows.h"
 #include "graph/RealTimeController.h"
 #include "graph/RecordingJournal.h"
 #include "graph/TfrmGraph.h"
@@ -37,11 +38,12 @@ Program::Program(const ProgramSeams &seams)
                                                         m_settings, m_folders, m_glyphs, m_printer, *this,
                                                         seams.options, seams.documentsFolder});
     m_context = std::make_unique<WindowContext>(WindowContext{*m_session, seams.dialogs, *m_main, *m_commands,
-                                                              m_settings, m_folders, m_glyphs, m_annotations,
+                                                              m_settings, m_folders, m_glyphs,
                                                               m_printer, seams.files ? *seams.files : *this});
-    m_realTime = std::make_unique<RealTimeController>(*m_context, m_journals.get());
-    m_dataLogger = std::make_unique<DataLoggerController>(*m_context, m_store);
-    m_files = std::make_unique<FileCommands>(*m_context, *m_dataLogger);
+    m_graphs = std::make_unique<GraphWindows>(*m_context);
+    m_realTime = std::make_unique<RealTimeController>(*m_graphs, m_journals.get());
+    m_dataLogger = std::make_unique<DataLoggerController>(*m_graphs, m_store);
+    m_files = std::make_unique<FileCommands>(*m_graphs, *m_dataLogger);
     connectCommands();
 }
 
@@ -85,6 +87,8 @@ QWidget *Program::createPanel() { return createPanelWindow(*m_context); }
 QWidget *Program::createRealTimeGraph() { return m_realTime->createWindow(); }
 
 QWidget *Program::createSetup() { return createSetupWindow(*m_context); }
+
+AnnotationState &Program::annotations() { return m_graphs->annotations(); }
 
 bool Program::saveGraphAs(QWidget *window, ChartModel &chart) { return m_files->saveGraphAs(window, chart); }
 

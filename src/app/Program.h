@@ -14,6 +14,8 @@ class Clock;
 class Commands;
 class DataLoggerController;
 class FileCommands;
+class GraphWindows;
+struct AnnotationState;
 class DeviceAccess;
 class Dialogs;
 class MeterSession;
@@ -46,7 +48,8 @@ public:
     WindowContext &context() { return *m_context; }
     Commands &commands() { return *m_commands; }
     Folders &folders() { return m_folders; }
-    AnnotationState &annotations() { return m_annotations; }
+    GraphWindows &graphWindows() { return *m_graphs; }
+    AnnotationState &annotations();
     DataSetStore &dataSets() { return m_store; }
     RealTimeController &realTime() { return *m_realTime; }
     DataLoggerController &dataLogger() { return *m_dataLogger; }
@@ -67,11 +70,11 @@ private:
     Folders m_folders;
     Glyphs m_glyphs;
     ProgramPrinter m_printer;
-    AnnotationState m_annotations;
     DataSetStore m_store;
     std::unique_ptr<JournalFolder> m_journals;
     std::unique_ptr<TfrmMain> m_main;
     std::unique_ptr<WindowContext> m_context;
+    std::unique_ptr<GraphWindows> m_graphs;
     std::unique_ptr<RealTimeController> m_realTime;
     std::unique_ptr<DataLoggerController> m_dataLogger;
     std::unique_ptr<FileCommands> m_files;

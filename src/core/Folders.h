@@ -5,6 +5,9 @@
 
 namespace qx {
 
+// "template/graph.ghf" in a program's (or an installation's) folder.
+QString chartTemplatePath(const QString &programFolder);
+
 struct Folders {
     QString data;    // the data folder, ending with a separator; empty when there is none
     QString program; // the program's own folder; empty: the application's folder

@@ -4,7 +4,7 @@
 // command-line tool while it runs a command. Without it their reports would interleave
 // and both would read each other's replies. The simulated meter lives inside its process
 // and needs no lock.
-#include "DeviceAccess.h"
+#include "meter/DeviceAccess.h"
 
 #include <QString>
 #include <memory>

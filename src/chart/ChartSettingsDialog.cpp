@@ -1,8 +1,8 @@
 #include "ChartSettingsDialog.h"
 
 #include "ui/Dialogs.h"
-#include "graph/BgrColor.h"
-#include "meter/DayCount.h"
+#include "BgrColor.h"
+#include "core/DayCount.h"
 
 #include <QCoreApplication>
 #include <QComboBox>

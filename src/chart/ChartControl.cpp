@@ -3,8 +3,8 @@
 #include "ChartSettingsDialog.h"
 #include "SeriesEnvelope.h"
 #include "ui/Dialogs.h"
-#include "graph/BgrColor.h"
-#include "meter/DayCount.h"
+#include "BgrColor.h"
+#include "core/DayCount.h"
 
 #include <qcustomplot.h>
 
