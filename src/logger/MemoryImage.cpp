@@ -14,8 +14,6 @@ using namespace image;
 
 namespace {
 
-constexpr double kSecondsPerDay = 86400.0;
-
 int read16(std::span<const std::uint8_t> b, std::size_t at) { return b[at] << 8 | b[at + 1]; }
 
 // Day count of a calendar date and time, free of daylight-saving gaps: the fields are
