@@ -56,9 +56,7 @@ int downloadTargetLength(int reportedLength);
 // `image` holds what arrived; the caller drops it.
 int downloadMemory(MeterSession &session, MemoryImage &image, DownloadObserver *observer = nullptr);
 
-// Texts of the progress window in its download form.
+// The progress window's caption in its download form.
 inline QString downloadProgressCaption() { return QCoreApplication::translate("TfrmScope", "Récupération des données en cours"); }
-inline QString downloadReceivedText() { return QCoreApplication::translate("TfrmScope", "octet reçus"); }
-inline QString downloadTotalText() { return QCoreApplication::translate("TfrmScope", "Octets totaux "); }
 
 } // namespace qx
