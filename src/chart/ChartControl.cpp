@@ -31,7 +31,6 @@ namespace {
 // plotted as if they were UTC seconds, which keeps the axis linear across daylight-saving
 // changes and makes the labels show the wall clock.
 const double kUnixEpochDay = double(dayCountEpoch().daysTo(QDate(1970, 1, 1)));
-constexpr double kSecondsPerDay = 86400.0;
 // Keys beyond these are not given to the axes (about ±6000 years of seconds; values).
 constexpr double kMaxDateKey = 2e11;
 constexpr double kMaxValue = 1e200;

@@ -226,11 +226,11 @@ QString downloadText(int code)
 {
     QString text;
     switch (code) {
-    case kDownloadOpenFailed: text = QStringLiteral("the meter could not be opened"); break;
-    case kDownloadTimeoutsFailed: text = QStringLiteral("the meter's time-outs could not be set"); break;
-    case kDownloadSelectWriteFailed: text = QStringLiteral("the first block could not be asked for"); break;
-    case kDownloadSelectNoReply: text = QStringLiteral("the meter did not answer the first block selection"); break;
-    case kDownloadSelectBadMarks: text = QStringLiteral("the meter's answer to the first block selection was garbled"); break;
+    case kSelectOpenFailed: text = QStringLiteral("the meter could not be opened"); break;
+    case kSelectTimeoutsFailed: text = QStringLiteral("the meter's time-outs could not be set"); break;
+    case kSelectWriteFailed: text = QStringLiteral("the first block could not be asked for"); break;
+    case kSelectNoReply: text = QStringLiteral("the meter did not answer the first block selection"); break;
+    case kSelectBadMarks: text = QStringLiteral("the meter's answer to the first block selection was garbled"); break;
     case kDownloadWriteFailed: text = QStringLiteral("a block could not be asked for"); break;
     case kDownloadEndFailed: text = QStringLiteral("the end of the read-out could not be sent"); break;
     case kResumeSelectFailed: text = QStringLiteral("the meter stopped answering: resuming, the block could not be selected"); break;

@@ -37,34 +37,34 @@ void requestStop() { g_stop.store(true); }
 
 int StoppableDevice::openDevice(std::uint16_t vendorId, std::uint16_t productId)
 {
-    return stopRequested() ? kStopped : m_inner.openDevice(vendorId, productId);
+    return stopRequested() ? kStopped : inner().openDevice(vendorId, productId);
 }
 
 int StoppableDevice::setTimeouts(int readMs, int writeMs)
 {
-    return stopRequested() ? kStopped : m_inner.setTimeouts(readMs, writeMs);
+    return stopRequested() ? kStopped : inner().setTimeouts(readMs, writeMs);
 }
 
 int StoppableDevice::writeCommand(int length, const std::uint8_t *bytes)
 {
-    return stopRequested() ? kStopped : m_inner.writeCommand(length, bytes);
+    return stopRequested() ? kStopped : inner().writeCommand(length, bytes);
 }
 
 int StoppableDevice::writeData(int length, const std::uint8_t *bytes)
 {
-    return stopRequested() ? kStopped : m_inner.writeData(length, bytes);
+    return stopRequested() ? kStopped : inner().writeData(length, bytes);
 }
 
-int StoppableDevice::completeWrite() { return stopRequested() ? kStopped : m_inner.completeWrite(); }
+int StoppableDevice::completeWrite() { return stopRequested() ? kStopped : inner().completeWrite(); }
 
 int StoppableDevice::readReply(int length, std::uint8_t *buffer)
 {
-    return stopRequested() ? kStopped : m_inner.readReply(length, buffer);
+    return stopRequested() ? kStopped : inner().readReply(length, buffer);
 }
 
 int StoppableDevice::readSerialNumber(int index, char *buffer, int size)
 {
-    return stopRequested() ? kStopped : m_inner.readSerialNumber(index, buffer, size);
+    return stopRequested() ? kStopped : inner().readSerialNumber(index, buffer, size);
 }
 
 void StoppableClock::pumpWait(int ms)

@@ -20,21 +20,17 @@ bool stopRequested();
 void requestStop();
 
 // Fails every call but the close once a stop is requested.
-class StoppableDevice final : public DeviceAccess {
+class StoppableDevice final : public ForwardingDeviceAccess {
 public:
     static constexpr int kStopped = 9;
-    explicit StoppableDevice(DeviceAccess &inner) : m_inner(inner) {}
+    explicit StoppableDevice(DeviceAccess &inner) : ForwardingDeviceAccess(inner) {}
     int openDevice(std::uint16_t vendorId, std::uint16_t productId) override;
     int setTimeouts(int readMs, int writeMs) override;
     int writeCommand(int length, const std::uint8_t *bytes) override;
     int writeData(int length, const std::uint8_t *bytes) override;
     int completeWrite() override;
     int readReply(int length, std::uint8_t *buffer) override;
-    int closeDevice() override { return m_inner.closeDevice(); }
     int readSerialNumber(int index, char *buffer, int size) override;
-
-private:
-    DeviceAccess &m_inner;
 };
 
 // Waits in short slices and returns early once a stop is requested.

@@ -1,5 +1,7 @@
 #include "CliOptions.h"
 
+#include "core/DayCount.h"
+
 #include <QCommandLineParser>
 #include <array>
 
@@ -199,7 +201,7 @@ Options parseArguments(const QStringList &arguments)
 
     switch (o.command) {
     case Command::Live:
-        if (parser.isSet(interval) && !positiveInt(parser.value(interval), 86400, o.intervalSeconds))
+        if (parser.isSet(interval) && !positiveInt(parser.value(interval), int(kSecondsPerDay), o.intervalSeconds))
             o.error = QStringLiteral("--interval takes whole seconds from 1 to 86400");
         else if (parser.isSet(samples) && !positiveInt(parser.value(samples), 1'000'000'000, o.samples))
             o.error = QStringLiteral("--samples takes a count from 1");

@@ -6,7 +6,8 @@
 
 namespace qx {
 
-inline constexpr double kMsPerDay = 86400000.0;
+inline constexpr double kSecondsPerDay = 86400.0;
+inline constexpr double kMsPerDay = kSecondsPerDay * 1000.0;
 
 inline QDate dayCountEpoch() { return QDate(1899, 12, 30); }
 

@@ -53,6 +53,152 @@ int outputLengthOfNode(const std::string &devicePath)
     return outputReportLength(descriptor.data(), descriptor.size());
 }
 
+// One item of a report descriptor: its type (0 main, 1 global, 2 local, 3 reserved), its
+// tag and its data as a little-endian number. A long item reads as a reserved one.
+struct DescriptorItem {
+    int type = 3;
+    int tag = 0;
+    std::uint32_t value = 0;
+};
+
+// Steps through a descriptor's items without reading outside it.
+class DescriptorReader {
+public:
+    DescriptorReader(const std::uint8_t *data, std::size_t size) : m_data(data), m_size(size) {}
+
+    bool atEnd() const { return m_pos >= m_size; }
+
+    // The next item; false when it runs past the end.
+    bool next(DescriptorItem &item)
+    {
+        const std::uint8_t prefix = m_data[m_pos++];
+        if (prefix == 0xFE) { // long item: data size, tag, data
+            if (m_size - m_pos < 2)
+                return false;
+            const std::size_t length = m_data[m_pos];
+            m_pos += 2;
+            if (m_size - m_pos < length)
+                return false;
+            m_pos += length;
+            item = {};
+            return true;
+        }
+        const std::size_t length = (prefix & 0x03) == 3 ? 4 : (prefix & 0x03);
+        if (m_size - m_pos < length)
+            return false;
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < length; ++i)
+            value |= std::uint32_t(m_data[m_pos + i]) << (8 * i);
+        m_pos += length;
+        item = {(prefix >> 2) & 0x03, prefix >> 4, value};
+        return true;
+    }
+
+private:
+    const std::uint8_t *m_data;
+    std::size_t m_size;
+    std::size_t m_pos = 0;
+};
+
+// The output reports the items read so far declare, by report id.
+class OutputReports {
+public:
+    // False when the item breaks a bound the kernel holds to or the nesting of collections
+    // or pushed globals.
+    bool apply(const DescriptorItem &item)
+    {
+        if (item.type == 0)
+            return main(item.tag);
+        if (item.type == 1)
+            return global(item.tag, item.value);
+        return true; // local and reserved items do not change report lengths
+    }
+
+    // Bytes of the longest output report; 0 when the collections are left open or no
+    // output report has a length.
+    int longestBytes() const
+    {
+        if (m_collections != 0 || !m_anyOutput)
+            return 0;
+        std::uint64_t longest = 0;
+        for (std::uint64_t bits : m_outputBits)
+            longest = std::max(longest, bits);
+        return int((longest + 7) / 8);
+    }
+
+private:
+    struct Globals {
+        std::uint32_t reportSize = 0;
+        std::uint32_t reportCount = 0;
+        std::uint32_t reportId = 0;
+    };
+    static constexpr std::uint64_t kMaxBits = std::uint64_t(kMaxReportLength) * 8;
+
+    bool main(int tag)
+    {
+        switch (tag) {
+        case 0x9: { // Output
+            std::uint64_t &bits = m_outputBits[m_globals.reportId];
+            bits += std::uint64_t(m_globals.reportSize) * m_globals.reportCount;
+            if (bits > kMaxBits)
+                return false;
+            m_anyOutput = true;
+            return true;
+        }
+        case 0xA: // Collection
+            ++m_collections;
+            return true;
+        case 0xC: // End Collection
+            if (m_collections == 0)
+                return false;
+            --m_collections;
+            return true;
+        default:
+            return true;
+        }
+    }
+
+    bool global(int tag, std::uint32_t value)
+    {
+        switch (tag) {
+        case 0x7: // Report Size
+            if (value > kMaxReportSizeBits)
+                return false;
+            m_globals.reportSize = value;
+            return true;
+        case 0x8: // Report ID
+            if (value == 0 || value > 255)
+                return false;
+            m_globals.reportId = value;
+            return true;
+        case 0x9: // Report Count
+            if (value > kMaxReportCount)
+                return false;
+            m_globals.reportCount = value;
+            return true;
+        case 0xA: // Push
+            if (m_depth == kGlobalStackDepth)
+                return false;
+            m_stack[std::size_t(m_depth++)] = m_globals;
+            return true;
+        case 0xB: // Pop
+            if (m_depth == 0)
+                return false;
+            m_globals = m_stack[std::size_t(--m_depth)];
+            return true;
+        default:
+            return true;
+        }
+    }
+
+    Globals m_globals;
+    std::array<Globals, kGlobalStackDepth> m_stack;
+    int m_depth = 0;
+    std::size_t m_collections = 0;
+    std::array<std::uint64_t, 256> m_outputBits{}; // by report id, 0 = unnumbered
+    bool m_anyOutput = false;
+};
+
 } // namespace
 
 int outputReportLength(const std::uint8_t *data, std::size_t size)
@@ -60,106 +206,15 @@ int outputReportLength(const std::uint8_t *data, std::size_t size)
     constexpr int fallback = kFallbackOutputReportLength;
     if (!data || size == 0)
         return fallback;
-
-    struct Globals {
-        std::uint32_t reportSize = 0;
-        std::uint32_t reportCount = 0;
-        std::uint32_t reportId = 0;
-    };
-    Globals globals;
-    std::array<Globals, kGlobalStackDepth> stack;
-    int depth = 0;
-    std::size_t collections = 0;
-    std::array<std::uint64_t, 256> outputBits{}; // by report id, 0 = unnumbered
-    constexpr std::uint64_t maxBits = std::uint64_t(kMaxReportLength) * 8;
-    bool anyOutput = false;
-
-    std::size_t pos = 0;
-    while (pos < size) {
-        const std::uint8_t prefix = data[pos++];
-        if (prefix == 0xFE) { // long item: data size, tag, data
-            if (size - pos < 2)
-                return fallback;
-            const std::size_t length = data[pos];
-            pos += 2;
-            if (size - pos < length)
-                return fallback;
-            pos += length;
-            continue;
-        }
-        const std::size_t length = (prefix & 0x03) == 3 ? 4 : (prefix & 0x03);
-        if (size - pos < length)
+    DescriptorReader reader(data, size);
+    OutputReports reports;
+    DescriptorItem item;
+    while (!reader.atEnd()) {
+        if (!reader.next(item) || !reports.apply(item))
             return fallback;
-        std::uint32_t value = 0;
-        for (std::size_t i = 0; i < length; ++i)
-            value |= std::uint32_t(data[pos + i]) << (8 * i);
-        pos += length;
-
-        const int type = (prefix >> 2) & 0x03;
-        const int tag = prefix >> 4;
-        if (type == 0) { // main
-            switch (tag) {
-            case 0x9: { // Output
-                std::uint64_t &bits = outputBits[globals.reportId];
-                bits += std::uint64_t(globals.reportSize) * globals.reportCount;
-                if (bits > maxBits)
-                    return fallback;
-                anyOutput = true;
-                break;
-            }
-            case 0xA: // Collection
-                ++collections;
-                break;
-            case 0xC: // End Collection
-                if (collections == 0)
-                    return fallback;
-                --collections;
-                break;
-            default:
-                break;
-            }
-        } else if (type == 1) { // global
-            switch (tag) {
-            case 0x7: // Report Size
-                if (value > kMaxReportSizeBits)
-                    return fallback;
-                globals.reportSize = value;
-                break;
-            case 0x8: // Report ID
-                if (value == 0 || value > 255)
-                    return fallback;
-                globals.reportId = value;
-                break;
-            case 0x9: // Report Count
-                if (value > kMaxReportCount)
-                    return fallback;
-                globals.reportCount = value;
-                break;
-            case 0xA: // Push
-                if (depth == kGlobalStackDepth)
-                    return fallback;
-                stack[depth++] = globals;
-                break;
-            case 0xB: // Pop
-                if (depth == 0)
-                    return fallback;
-                globals = stack[--depth];
-                break;
-            default:
-                break;
-            }
-        }
-        // Local and reserved items do not change report lengths.
     }
-    if (collections != 0 || !anyOutput)
-        return fallback;
-
-    std::uint64_t longest = 0;
-    for (std::uint64_t bits : outputBits)
-        longest = std::max(longest, bits);
-    if (longest == 0)
-        return fallback;
-    return int((longest + 7) / 8);
+    const int length = reports.longestBytes();
+    return length > 0 ? length : fallback;
 }
 
 std::string hidrawDescriptorPath(std::string_view devicePath)

@@ -46,7 +46,7 @@ int LockedDeviceAccess::openDevice(std::uint16_t vendorId, std::uint16_t product
     const bool held = m_lock.isLocked();
     if (!held && !m_lock.tryLock())
         return kBusy;
-    const int result = m_inner.openDevice(vendorId, productId);
+    const int result = inner().openDevice(vendorId, productId);
     // No meter to be had: nothing to keep another program off.
     if (result != 0 && !held)
         m_lock.unlock();

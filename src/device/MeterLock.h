@@ -42,27 +42,16 @@ private:
 // holds it every open fails with kBusy and the meter is not touched. Once the meter has
 // opened, the lock is kept until the object goes: between exchanges the meter is closed
 // but still ours. An open that finds no meter gives a lock it took back.
-class LockedDeviceAccess final : public DeviceAccess {
+class LockedDeviceAccess final : public ForwardingDeviceAccess {
 public:
     static constexpr int kBusy = 8;
 
     // Neither is owned.
-    LockedDeviceAccess(DeviceAccess &inner, MeterLock &lock) : m_inner(inner), m_lock(lock) {}
+    LockedDeviceAccess(DeviceAccess &inner, MeterLock &lock) : ForwardingDeviceAccess(inner), m_lock(lock) {}
 
     int openDevice(std::uint16_t vendorId, std::uint16_t productId) override;
-    int setTimeouts(int readMs, int writeMs) override { return m_inner.setTimeouts(readMs, writeMs); }
-    int writeCommand(int length, const std::uint8_t *bytes) override { return m_inner.writeCommand(length, bytes); }
-    int writeData(int length, const std::uint8_t *bytes) override { return m_inner.writeData(length, bytes); }
-    int completeWrite() override { return m_inner.completeWrite(); }
-    int readReply(int length, std::uint8_t *buffer) override { return m_inner.readReply(length, buffer); }
-    int closeDevice() override { return m_inner.closeDevice(); }
-    int readSerialNumber(int index, char *buffer, int size) override
-    {
-        return m_inner.readSerialNumber(index, buffer, size);
-    }
 
 private:
-    DeviceAccess &m_inner;
     MeterLock &m_lock;
 };
 

@@ -38,7 +38,7 @@ std::string withBytes(const char *name, int length, const std::uint8_t *bytes, b
 } // namespace
 
 TracingDeviceAccess::TracingDeviceAccess(DeviceAccess &inner, std::FILE *out, const Clock *clock)
-    : m_inner(inner)
+    : ForwardingDeviceAccess(inner)
     , m_out(out ? out : stderr)
     , m_clock(clock)
 {
@@ -60,7 +60,7 @@ void TracingDeviceAccess::writeLine(const std::string &call, int result)
 
 int TracingDeviceAccess::openDevice(std::uint16_t vendorId, std::uint16_t productId)
 {
-    const int result = m_inner.openDevice(vendorId, productId);
+    const int result = inner().openDevice(vendorId, productId);
     std::string call = "openDevice ";
     appendHex(call, std::uint8_t(vendorId >> 8));
     appendHex(call, std::uint8_t(vendorId));
@@ -73,35 +73,35 @@ int TracingDeviceAccess::openDevice(std::uint16_t vendorId, std::uint16_t produc
 
 int TracingDeviceAccess::setTimeouts(int readMs, int writeMs)
 {
-    const int result = m_inner.setTimeouts(readMs, writeMs);
+    const int result = inner().setTimeouts(readMs, writeMs);
     writeLine("setTimeouts " + std::to_string(readMs) + ' ' + std::to_string(writeMs), result);
     return result;
 }
 
 int TracingDeviceAccess::writeCommand(int length, const std::uint8_t *bytes)
 {
-    const int result = m_inner.writeCommand(length, bytes);
+    const int result = inner().writeCommand(length, bytes);
     writeLine(withBytes("writeCommand", length, bytes, true), result);
     return result;
 }
 
 int TracingDeviceAccess::writeData(int length, const std::uint8_t *bytes)
 {
-    const int result = m_inner.writeData(length, bytes);
+    const int result = inner().writeData(length, bytes);
     writeLine(withBytes("writeData", length, bytes, true), result);
     return result;
 }
 
 int TracingDeviceAccess::completeWrite()
 {
-    const int result = m_inner.completeWrite();
+    const int result = inner().completeWrite();
     writeLine("completeWrite", result);
     return result;
 }
 
 int TracingDeviceAccess::readReply(int length, std::uint8_t *buffer)
 {
-    const int result = m_inner.readReply(length, buffer);
+    const int result = inner().readReply(length, buffer);
     // A failed read leaves nothing worth showing.
     writeLine(withBytes("readReply", length, buffer, result == 0 && buffer), result);
     return result;
@@ -109,14 +109,14 @@ int TracingDeviceAccess::readReply(int length, std::uint8_t *buffer)
 
 int TracingDeviceAccess::closeDevice()
 {
-    const int result = m_inner.closeDevice();
+    const int result = inner().closeDevice();
     writeLine("closeDevice", result);
     return result;
 }
 
 int TracingDeviceAccess::readSerialNumber(int index, char *buffer, int size)
 {
-    const int result = m_inner.readSerialNumber(index, buffer, size);
+    const int result = inner().readSerialNumber(index, buffer, size);
     std::string call = "readSerialNumber " + std::to_string(index) + ' ' + std::to_string(size);
     if (result == 0 && buffer && size > 0 && size <= kMaxTracedBytes) {
         // Quoted, with anything but printable ASCII as \xHH, so the line stays one line.

@@ -13,7 +13,7 @@ namespace qx {
 
 class Clock;
 
-class TracingDeviceAccess final : public DeviceAccess {
+class TracingDeviceAccess final : public ForwardingDeviceAccess {
 public:
     // `out` null means stderr. Neither `inner`, `out` nor `clock` is owned.
     explicit TracingDeviceAccess(DeviceAccess &inner, std::FILE *out = stderr, const Clock *clock = nullptr);
@@ -30,7 +30,6 @@ public:
 private:
     void writeLine(const std::string &call, int result);
 
-    DeviceAccess &m_inner;
     std::FILE *m_out;
     const Clock *m_clock;
 };

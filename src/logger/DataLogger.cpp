@@ -16,11 +16,7 @@ DataLogger::~DataLogger() = default;
 
 void DataLogger::abandon()
 {
-    DeviceAccess &device = m_session.device();
-    CommandBuffer &buffer = m_session.link().buffer();
-    device.completeWrite();
-    buffer.compose('Q');
-    device.writeCommand(kCommandReportSize, buffer.data()); // no open, no reply
+    quitTransfer(m_session.link().exchange());
 }
 
 LoadStart DataLogger::beginLoad()

@@ -18,11 +18,7 @@ constexpr ExchangeSpec kOpeningExchange{.command = 'P',
                                         .pauseAfterCommandMs = kOpeningReplyWaitMs,
                                         .replyLength = kBlockReplySize,
                                         .marks = kBlockReplyMarks,
-                                        .codes = {.open = kDownloadOpenFailed,
-                                                  .timeouts = kDownloadTimeoutsFailed,
-                                                  .command = kDownloadSelectWriteFailed,
-                                                  .read = kDownloadSelectNoReply,
-                                                  .marks = kDownloadSelectBadMarks}};
+                                        .codes = kSelectBlockCodes};
 
 // The first pass on the device the opening left open: a block is read at once after its
 // 'p', a failed read is followed by one 'r', and a write that fails closes the device. A

@@ -4,6 +4,7 @@
 // resumption stage that starts again at the first missing block until five attempts in a
 // row have brought nothing.
 #include "MemoryImage.h"
+#include "meter/MeterLink.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -12,14 +13,10 @@ namespace qx {
 
 class MeterSession;
 
-// Results of the download; 0 is success.
+// Results of the download; 0 is success. The opening block selection fails with the
+// block selection's codes (SelectBlockCode, 1002 to 1006; its echo is not checked).
 enum DownloadCode : int {
     kDownloadOk = 0,
-    kDownloadOpenFailed = 1002,     // openDevice
-    kDownloadTimeoutsFailed = 1003, // setTimeouts
-    kDownloadSelectWriteFailed = 1004,
-    kDownloadSelectNoReply = 1005,
-    kDownloadSelectBadMarks = 1006, // reply bytes 34, 35 not 04 05
     kDownloadWriteFailed = 123,     // a 'p' or 'r' write in the first pass; always replaced by resumption
     kDownloadEndFailed = 125,       // the 'q' after the last block
     kResumeSelectFailed = 1260,     // the attempt's second block selection
@@ -59,9 +56,7 @@ int downloadTargetLength(int reportedLength);
 // `image` holds what arrived; the caller drops it.
 int downloadMemory(MeterSession &session, MemoryImage &image, DownloadObserver *observer = nullptr);
 
-// Texts of the progress window in its download form.
+// The progress window's caption in its download form.
 inline QString downloadProgressCaption() { return QCoreApplication::translate("TfrmScope", "Récupération des données en cours"); }
-inline QString downloadReceivedText() { return QCoreApplication::translate("TfrmScope", "octet reçus"); }
-inline QString downloadTotalText() { return QCoreApplication::translate("TfrmScope", "Octets totaux "); }
 
 } // namespace qx

@@ -27,4 +27,33 @@ public:
     virtual int readSerialNumber(int index, char *buffer, int size) = 0;
 };
 
+// A door in front of another one: every call goes on to the inner door as it is, so a
+// wrapper (tracing, the meter lock, a stop request) overrides only the calls it changes.
+class ForwardingDeviceAccess : public DeviceAccess {
+public:
+    // `inner` is not owned.
+    explicit ForwardingDeviceAccess(DeviceAccess &inner) : m_inner(inner) {}
+
+    int openDevice(std::uint16_t vendorId, std::uint16_t productId) override
+    {
+        return m_inner.openDevice(vendorId, productId);
+    }
+    int setTimeouts(int readMs, int writeMs) override { return m_inner.setTimeouts(readMs, writeMs); }
+    int writeCommand(int length, const std::uint8_t *bytes) override { return m_inner.writeCommand(length, bytes); }
+    int writeData(int length, const std::uint8_t *bytes) override { return m_inner.writeData(length, bytes); }
+    int completeWrite() override { return m_inner.completeWrite(); }
+    int readReply(int length, std::uint8_t *buffer) override { return m_inner.readReply(length, buffer); }
+    int closeDevice() override { return m_inner.closeDevice(); }
+    int readSerialNumber(int index, char *buffer, int size) override
+    {
+        return m_inner.readSerialNumber(index, buffer, size);
+    }
+
+protected:
+    DeviceAccess &inner() { return m_inner; }
+
+private:
+    DeviceAccess &m_inner;
+};
+
 } // namespace qx

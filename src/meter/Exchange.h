@@ -144,8 +144,6 @@ public:
     CommandBuffer &buffer() { return m_buffer; }
 
 private:
-    void pause(int ms);
-
     DeviceAccess &m_device;
     Clock &m_clock;
     CommandBuffer &m_buffer;

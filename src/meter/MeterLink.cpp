@@ -25,6 +25,12 @@ ExchangeSpec selectBlockExchange(int blockNumber)
             .codes = kSelectBlockCodes};
 }
 
+void quitTransfer(Exchange &exchange)
+{
+    exchange.device().completeWrite();
+    exchange.run(kQuitExchange, {});
+}
+
 Exchange::Hooks MeterLink::sequenceHooks()
 {
     return {.compose = [this](CommandBuffer &buffer) { buffer.setParam(5, nextSequence()); }};

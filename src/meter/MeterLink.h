@@ -55,6 +55,14 @@ inline constexpr RetryPolicy kLiveStatusRetry{.attempts = 10, .pauseBeforeMs = 1
 // Block selection: a pause after each step; the device stays open.
 ExchangeSpec selectBlockExchange(int blockNumber);
 
+// 'Q' ends a transfer the meter may still be in (a download, an EEPROM access): on the
+// device as the transfer left it, no reply, its write not looked at.
+inline constexpr ExchangeSpec kQuitExchange{
+    .command = 'Q', .open = false, .commandChecked = false, .completeWrite = false};
+// Completes the write still pending from the transfer, then sends 'Q' from the exchange's
+// command buffer.
+void quitTransfer(Exchange &exchange);
+
 class MeterLink {
 public:
     MeterLink(DeviceAccess &device, Clock &clock, ExchangeGate &gate)

@@ -75,8 +75,6 @@ constexpr ExchangeSpec kCalibrationSecond{.command = 'Z',
 // first two bytes.
 constexpr ExchangeSpec kEepromWrite{.command = 'W', .replyLength = kSetupReplySize, .echo = {0, 0x02, 'W'}};
 constexpr ExchangeSpec kEepromRead{.command = 'r', .replyLength = kSetupReplySize, .echo = {0, 0x02, 'r'}};
-// No reply; its write is not looked at.
-constexpr ExchangeSpec kQuit{.command = 'Q', .open = false, .commandChecked = false, .completeWrite = false};
 
 constexpr RetryPolicy kSetupRetry{.attempts = kSetupAttempts};
 constexpr RetryPolicy kEepromRetry{.attempts = kEepromAttempts, .pauseAfterFailureMs = kEepromPauseMs};
@@ -153,9 +151,7 @@ ExchangeResult MeterSetup::attempts(const RetryPolicy &policy, const std::functi
 
 void MeterSetup::quit()
 {
-    // The write before the quit command is completed first, as after an aborted transfer.
-    m_session.device().completeWrite();
-    m_exchange.run(kQuit, m_reply);
+    quitTransfer(m_exchange);
 }
 
 SetupResult MeterSetup::setClock()

@@ -88,9 +88,6 @@ public:
     SetupResult writeEeprom();
     SetupResult readEeprom();
 
-    const CommandBuffer &commandBuffer() const { return m_command; }
-    const std::array<std::uint8_t, kSetupReplySize> &reply() const { return m_reply; }
-
 private:
     using Attempts = std::function<ExchangeResult()>;
     // The frame around the attempts. `afterPause` runs once the first pause is over and

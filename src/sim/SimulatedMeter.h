@@ -110,7 +110,6 @@ public:
 
     // Display and keys.
     bool fahrenheit() const { return m_fahrenheit; }
-    void setFahrenheit(bool on) { m_fahrenheit = on; }
     bool hold() const { return m_held.has_value(); }
     MaxMinAvg maxMinAvg() const { return m_maxMinAvg; }
     bool backlight() const { return m_backlight; }
@@ -144,8 +143,6 @@ public:
     void setEepromCell(std::uint32_t address, std::uint8_t value);
     const std::map<std::uint32_t, std::uint8_t> &eepromCells() const { return m_eeprom; }
     void setModelDigits(std::string_view digits); // identity bytes 23 to 25, "736"
-    void setSerialNumber(std::string serial) { m_serial = std::move(serial); }
-    void setFirmwareVersion(int hundredths) { m_firmware = std::uint8_t(hundredths); }
 
     // The link and its faults.
     bool isOpen() const { return m_deviceOpen; }

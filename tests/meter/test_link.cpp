@@ -1,5 +1,5 @@
 // The main window's exchanges on the simulated meter: framing, stale bytes, the sequence
-// number, block selection codes and the closing rule.
+// number, block selection codes, the closing rule and the quit command.
 #include "meter/MeterSession.h"
 #include "meter/TraceCapture.h"
 #include "sim/SimulatedMeter.h"
@@ -177,6 +177,36 @@ private slots:
             "[1703 ms] readReply 36 -> 0",
             "[1703 ms] openDevice 04D9:E000 -> -1",
         };
+        QCOMPARE(trace.take(), expected);
+    }
+
+    // The quit command after a transfer: the pending write completed, then 'Q' on the device
+    // as the transfer left it, with the bytes the selection left in the buffer; no open, no
+    // reply, and a failed write closes nothing.
+    void quitTransferCompletesThenSendsQ_data()
+    {
+        QTest::addColumn<bool>("writeFails");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("sent") << false
+                              << QStringList{"[303 ms] completeWrite -> 0",
+                                             "[303 ms] writeCommand 7: 02 51 00 03 00 00 03 -> 0"};
+        QTest::newRow("write fails") << true
+                                     << QStringList{"[303 ms] completeWrite -> 0",
+                                                    "[303 ms] writeCommand 7: 02 51 00 03 00 00 03 -> -1"};
+    }
+    void quitTransferCompletesThenSendsQ()
+    {
+        QFETCH(bool, writeFails);
+        QFETCH(QStringList, expected);
+        VirtualClock clock;
+        SimulatedMeter sim(clock);
+        test::TraceCapture trace(sim, clock);
+        MeterSession session(trace.device(), clock);
+        QCOMPARE(session.link().selectBlock(3), 0);
+        trace.take();
+        if (writeFails)
+            sim.failNext(Call::WriteCommand);
+        quitTransfer(session.link().exchange());
         QCOMPARE(trace.take(), expected);
     }
 
