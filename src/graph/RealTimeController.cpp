@@ -362,7 +362,7 @@ bool RealTimeController::restore(const QString &path, const JournalContent &cont
     const JournalHeader &h = content.header;
     TfrmGraph *g = m_graphs.create(GraphKind::Single, kRealTimeCaption, QStringLiteral(" ") + dateTimeText(h.startTime));
     ChartModel &m = g->model();
-    m.loadState(content.header.chartState);
+    m = std::move(chart); // checked above; the window's view is rebuilt below
     // The samples land as they did while recording; the count is what arrived, not what
     // was planned, so a journal cannot ask for more memory than its own records.
     RealTimeRecording replay;
