@@ -39,11 +39,13 @@ Program::Program(const ProgramSeams &seams)
                                                         seams.options, seams.documentsFolder});
     m_context = std::make_unique<WindowContext>(WindowContext{*m_session, seams.dialogs, *m_main, *m_commands,
                                                               m_settings, m_folders, m_glyphs,
-                                                              m_printer, seams.files ? *seams.files : *this});
+                                                              m_printer, seams.files});
     m_graphs = std::make_unique<GraphWindows>(*m_context);
     m_realTime = std::make_unique<RealTimeController>(*m_graphs, m_journals.get());
     m_dataLogger = std::make_unique<DataLoggerController>(*m_graphs, m_store);
     m_files = std::make_unique<FileCommands>(*m_graphs, *m_dataLogger);
+    if (!m_context->files)
+        m_context->files = m_files.get();
     connectCommands();
 }
 
@@ -89,10 +91,6 @@ QWidget *Program::createRealTimeGraph() { return m_realTime->createWindow(); }
 QWidget *Program::createSetup() { return createSetupWindow(*m_context); }
 
 AnnotationState &Program::annotations() { return m_graphs->annotations(); }
-
-bool Program::saveGraphAs(QWidget *window, ChartModel &chart) { return m_files->saveGraphAs(window, chart); }
-
-bool Program::saveWindow(QWidget *window) { return m_files->saveWindow(window); }
 
 namespace {
 

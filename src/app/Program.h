@@ -36,7 +36,7 @@ struct ProgramSeams {
     QString recoveryFolder;
 };
 
-class Program final : private MainWindowParts, private RecordingFiles {
+class Program final : private MainWindowParts {
 public:
     explicit Program(const ProgramSeams &seams);
     ~Program() override;
@@ -59,8 +59,6 @@ private:
     QWidget *createPanel() override;
     QWidget *createRealTimeGraph() override;
     QWidget *createSetup() override;
-    bool saveGraphAs(QWidget *window, ChartModel &chart) override;
-    bool saveWindow(QWidget *window) override;
     void connectCommands();
 
     Dialogs &m_dialogs;

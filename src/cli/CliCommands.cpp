@@ -7,6 +7,7 @@
 #include "chart/ChartModel.h"
 #include "logger/CollectionFile.h"
 #include "logger/DataLogger.h"
+#include "logger/DataSetChart.h"
 #include "logger/DataSetGrid.h"
 #include "logger/MemoryImage.h"
 #include "setup/MeterSetup.h"

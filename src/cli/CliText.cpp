@@ -100,14 +100,4 @@ TextLines chartLines(const ChartModel &chart, TextFormat format)
             }};
 }
 
-void fillChartWithDataSet(const DataSetStore &store, int n, ChartModel &chart)
-{
-    const SampleRange range = store.sampleRange(n);
-    chart.setSeriesCount(kChannels);
-    chart.setPointCount(range.count / kChannels);
-    // Point-major in the store as in the chart.
-    chart.setXArray(store.sampleTimes().data() + range.first, std::size_t(range.count));
-    chart.setYArray(store.sampleValues().data() + range.first, std::size_t(range.count));
-}
-
 } // namespace qx::cli

@@ -46,7 +46,4 @@ TextLines dataSetLines(const DataSetStore &store, int n, TextFormat format);
 // chart's null value) gives an empty field.
 TextLines chartLines(const ChartModel &chart, TextFormat format);
 
-// A chart holding data set n's four series, as a graph window shows them.
-void fillChartWithDataSet(const DataSetStore &store, int n, ChartModel &chart);
-
 } // namespace qx::cli

@@ -193,7 +193,8 @@ QWidget *FileCommands::openSingleRecording(const QString &name)
             return nullptr;
         }
         TfrmGraph *g = m_graphs.create(GraphKind::Single, name);
-        g->model().loadState(chart.storeState());
+        // The chart read goes into the window as it is; the view takes it in anew below.
+        g->model() = std::move(chart);
         if (QMdiSubWindow *sub = childFrame(g)) {
             const QSize client = m_context.host.clientSize();
             sub->setGeometry(0, 0, frame->width(), std::max(client.height() - kOpenedGraphHeightMargin, 100));

@@ -61,8 +61,8 @@ ChartModel defaultChartTemplate()
     o.prepareImages = true;
     o.noHelp = true;
     o.allowPopup = false;
-    chart.setSeriesCount(4);
-    applyChartDefaults(chart, 4, 50, -10);
+    chart.setSeriesCount(kRealTimeSeries);
+    applyChartDefaults(chart, kRealTimeSeries, kRealTimeMaxY, kRealTimeMinY);
     chart.setWorkingAxis(0);
     chart.setAnnotationHotSpots(true);
     return chart;

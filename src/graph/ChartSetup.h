@@ -16,8 +16,16 @@ inline const char *const kDefaultXAxisLabel = QT_TRANSLATE_NOOP("ChartSetup", "T
 
 void applyChartDefaults(ChartModel &chart, int seriesCount, double maxY, double minY);
 
+// The real-time window's chart before a Run: four channels from -10 to 50, 100 points
+// over the next 110 s.
+inline constexpr int kRealTimeSeries = 4;
+inline constexpr double kRealTimeMaxY = 50;
+inline constexpr double kRealTimeMinY = -10;
+inline constexpr double kRealTimeSpanDays = 110.0 / 86400.0;
+inline constexpr int kRealTimePoints = 100;
+
 // The template shipped with the program: the chart the real-time window gets without a
-// template (four bands, -10 to 50), so a first start looks the same and asks nothing.
+// template, so a first start looks the same and asks nothing.
 ChartModel defaultChartTemplate();
 
 struct ChartPreparation {

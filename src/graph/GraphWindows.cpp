@@ -1,5 +1,6 @@
 #include "GraphWindows.h"
 
+#include "ChartSetup.h"
 #include "core/DayCount.h"
 #include "meter/MeterSession.h"
 #include "ui/WindowContext.h"
@@ -32,16 +33,16 @@ TfrmGraph *GraphWindows::createRealTime()
         sub->move(sub->x(), 0);
     g->setClearVisible(true);
     const double now = toDayCount(m_context.session.clock().now());
-    g->initChart(4, 50, -10, now + 110.0 / 86400.0, now, 100);
+    g->initChart(kRealTimeSeries, kRealTimeMaxY, kRealTimeMinY, now + kRealTimeSpanDays, now, kRealTimePoints);
     g->followSplitState();
     ChartOptions &o = g->model().options();
     o.noRandomPointsToExport = true;
     o.focalRect = false;
     o.allowBar = false;
     g->model().setLineGapThreshold(1e20);
-    g->samplingRatePanel()->setEnabled(true);
+    g->setSamplingRateEnabled(true);
     g->showInterval(m_context.session.realTimeRate());
-    g->chart()->redraw();
+    g->redrawChart();
     return g;
 }
 

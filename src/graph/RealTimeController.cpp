@@ -8,13 +8,9 @@
 #include "ui/Dialogs.h"
 #include "ui/WindowContext.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
-#include <QSignalBlocker>
-#include <QToolButton>
 
 namespace qx {
 
@@ -82,16 +78,12 @@ public:
     {
         if (!m_unsaved)
             return true;
-        switch (m_context.dialogs.question(&g, translated(text::saveQuestion), Dialogs::Yes | Dialogs::No | Dialogs::Cancel)) {
-        case Dialogs::Yes:
-            return g.saveChart(); // the journal went with the save
-        case Dialogs::No:
-            m_unsaved = false;
-            QFile::remove(m_journal);
-            return true;
-        default:
+        if (!saveFirst(m_context.dialogs, &g, translated(text::saveQuestion), [&g] { return g.saveChart(); }))
             return false;
-        }
+        // A save took the journal with it already; after No it goes now.
+        m_unsaved = false;
+        QFile::remove(m_journal);
+        return true;
     }
 
 private:
@@ -118,8 +110,7 @@ TfrmGraph *RealTimeController::createWindow()
     m_window = g;
     g->setOwner(this);
     // Only the user's choice in a box changes the interval, not the program's own settings.
-    connect(g->minutesBox(), &QComboBox::activated, this, &RealTimeController::changeInterval);
-    connect(g->secondsBox(), &QComboBox::activated, this, &RealTimeController::changeInterval);
+    connect(g, &TfrmGraph::intervalChosen, this, &RealTimeController::changeInterval);
     connect(g, &TfrmGraph::clearClicked, this, &RealTimeController::clearRealTime);
     connect(g, &TfrmGraph::closed, this, &RealTimeController::onWindowClosed);
     // A finished save of a stopped recording keeps it: its journal is no longer needed.
@@ -128,7 +119,7 @@ TfrmGraph *RealTimeController::createWindow()
             dropJournal();
     });
     if (m_context.session.connected())
-        g->clearButton()->setEnabled(!m_recording.running());
+        g->setClearEnabled(!m_recording.running());
     return g;
 }
 
@@ -142,7 +133,7 @@ void RealTimeController::setRunning(bool running)
 void RealTimeController::onConnectionChanged(bool connected)
 {
     if (connected && m_window)
-        m_window->clearButton()->setEnabled(!m_recording.running());
+        m_window->setClearEnabled(!m_recording.running());
 }
 
 void RealTimeController::onWindowClosed()
@@ -158,32 +149,16 @@ bool RealTimeController::graphCloseQuery(TfrmGraph &g)
 {
     if (!m_recording.unsaved())
         return true;
-    switch (m_context.dialogs.question(&g, translated(text::saveQuestion), Dialogs::Yes | Dialogs::No | Dialogs::Cancel)) {
-    case Dialogs::Yes:
-        if (!g.saveChart())
-            return false;
-        m_recording.setUnsaved(false);
-        dropJournal();
-        return true;
-    case Dialogs::No:
-        m_recording.setUnsaved(false);
-        dropJournal();
-        return true;
-    default:
+    if (!saveBeforeGoingOn(g, translated(text::saveQuestion)))
         return false;
-    }
+    m_recording.setUnsaved(false);
+    dropJournal();
+    return true;
 }
+
 bool RealTimeController::saveBeforeGoingOn(TfrmGraph &g, const QString &question)
 {
-    const int buttons = Dialogs::Yes | Dialogs::No | Dialogs::Cancel;
-    switch (m_context.dialogs.question(&g, question, buttons)) {
-    case Dialogs::Yes:
-        return g.saveChart();
-    case Dialogs::No:
-        return true;
-    default:
-        return false;
-    }
+    return saveFirst(m_context.dialogs, &g, question, [&g] { return g.saveChart(); });
 }
 
 void RealTimeController::run()
@@ -201,22 +176,18 @@ void RealTimeController::run()
             return;
     }
 
-    TfrmSetupRealTime setup(g->minutesBox()->currentIndex(), g->secondsBox()->currentIndex(),
-                            m_context.session.realTimeRate(), g);
+    const IntervalItems shown = g->intervalItems();
+    TfrmSetupRealTime setup(shown.minutes, shown.seconds, m_context.session.realTimeRate(), g);
     if (m_context.dialogs.execDialog(setup) != QDialog::Accepted)
         return;
-    const QString typed = setup.countEdit()->text();
-    {
-        const QSignalBlocker b1(g->minutesBox()), b2(g->secondsBox());
-        g->minutesBox()->setCurrentIndex(setup.minutesBox()->currentIndex());
-        g->secondsBox()->setCurrentIndex(setup.secondsBox()->currentIndex());
-    }
+    const QString typed = setup.typedCount();
+    g->showIntervalItems(setup.chosenInterval());
     const std::optional<int> count = parseSampleCount(typed);
     if (!count) {
         m_context.dialogs.message(g, text::invalidCount(typed));
         return;
     }
-    const int interval = g->minutesBox()->currentIndex() * 60 + g->secondsBox()->currentIndex();
+    const int interval = g->intervalItems().total();
     if (interval <= 0)
         return;
     m_context.session.setRealTimeRate(interval);
@@ -226,10 +197,10 @@ void RealTimeController::run()
     m_recording.start(g->model(), *count, start);
     beginJournal(prepared, *count);
     g->clearStatisticFields();
-    g->startTimeField()->setText(dateTimeText(start));
-    g->dataNoField()->setText("0");
-    g->chart()->redraw();
-    g->clearButton()->setEnabled(false);
+    g->showStartTime(dateTimeText(start));
+    g->showDataCount(QStringLiteral("0"));
+    g->redrawChart();
+    g->setClearEnabled(false);
     setRunning(true);
 }
 
@@ -251,12 +222,9 @@ void RealTimeController::finishStop(bool waitForPoll)
     if (!g)
         return;
     restoreChild(g);
-    g->clearButton()->setEnabled(true);
-    const std::array<QString, 4> averages =
-        m_recording.finish(g->model(), toDayCount(m_context.session.clock().now()));
-    for (int ch = 0; ch < 4; ++ch)
-        g->avgField(ch + 1)->setText(averages[std::size_t(ch)]);
-    g->chart()->redraw();
+    g->setClearEnabled(true);
+    g->showAverages(m_recording.finish(g->model(), toDayCount(m_context.session.clock().now())));
+    g->redrawChart();
 }
 
 bool RealTimeController::appendSample(const LiveSample &sample)
@@ -265,14 +233,9 @@ bool RealTimeController::appendSample(const LiveSample &sample)
     if (!g)
         return false;
     const RealTimeRecording::Appended a = m_recording.append(g->model(), sample);
-    for (int ch = 0; ch < 4; ++ch) {
-        if (const auto &t = a.maxText[std::size_t(ch)])
-            g->maxField(ch + 1)->setText(*t);
-        if (const auto &t = a.minText[std::size_t(ch)])
-            g->minField(ch + 1)->setText(*t);
-    }
-    g->chart()->redrawData();
-    g->dataNoField()->setText(QString::number(m_recording.recordedCount()));
+    g->showExtremes(a.maxText, a.minText);
+    g->redrawChartData();
+    g->showDataCount(QString::number(m_recording.recordedCount()));
     m_recording.setUnsaved(true);
     if (m_journal.isOpen() && !m_journal.append(sample, m_context.session.clock().tickMs()))
         m_context.host.showStatus(text::noJournal(translated(text::cannotWrite)));
@@ -286,7 +249,7 @@ void RealTimeController::emptyChart(TfrmGraph &g)
     dropJournal();
     ChartModel &m = g.model();
     m_recording.clear(m);
-    g.dataNoField()->clear();
+    g.showDataCount(QString());
     g.clearStatisticFields();
     // The user's annotations go back to the origin and their numbers start again.
     for (int slot = kFirstAnnotationCounter; slot < m.annotationCount(); ++slot) {
@@ -294,7 +257,7 @@ void RealTimeController::emptyChart(TfrmGraph &g)
         m.setAnnotationY(slot, 0);
     }
     m_graphs.annotations().counter = kFirstAnnotationCounter;
-    g.chart()->redraw();
+    g.redrawChart();
 }
 
 void RealTimeController::changeInterval()
@@ -302,25 +265,23 @@ void RealTimeController::changeInterval()
     TfrmGraph *g = window();
     if (!g)
         return;
-    int interval = g->minutesBox()->currentIndex() * 60 + g->secondsBox()->currentIndex();
+    int interval = g->intervalItems().total();
     if (interval == m_context.session.realTimeRate())
         return;
     if (interval <= 0) {
-        const QSignalBlocker b1(g->minutesBox()), b2(g->secondsBox());
-        g->minutesBox()->setCurrentIndex(0);
-        g->secondsBox()->setCurrentIndex(2);
         interval = 2;
+        g->showInterval(interval);
     }
     m_context.session.setRealTimeRate(interval);
     // Cancel (or a save that did not happen) lets a running recording go on at the new rate.
     if ((m_recording.running() || m_recording.recordedCount() != 0) && !saveBeforeGoingOn(*g, translated(text::intervalQuestion)))
         return;
     setRunning(false);
-    g->clearButton()->setEnabled(true);
+    g->setClearEnabled(true);
     emptyChart(*g);
     g->model().setLineGapThreshold(1e20);
     m_recording.setAxisExtensionStep(interval * 100 * kSecondDays);
-    g->chart()->setFocus();
+    g->focusChart();
 }
 
 void RealTimeController::clearRealTime()
@@ -332,8 +293,7 @@ void RealTimeController::clearRealTime()
         if (!g->saveChart())
             return; // nothing is cleared that was not saved
     }
-    g->chart()->undoZoom();
-    g->undoZoomButton()->setEnabled(false);
+    g->undoZoom();
     emptyChart(*g);
 }
 
@@ -402,7 +362,7 @@ bool RealTimeController::restore(const QString &path, const JournalContent &cont
     const JournalHeader &h = content.header;
     TfrmGraph *g = m_graphs.create(GraphKind::Single, kRealTimeCaption, QStringLiteral(" ") + dateTimeText(h.startTime));
     ChartModel &m = g->model();
-    m.loadState(content.header.chartState);
+    m = std::move(chart); // checked above; the window's view is rebuilt below
     // The samples land as they did while recording; the count is what arrived, not what
     // was planned, so a journal cannot ask for more memory than its own records.
     RealTimeRecording replay;
@@ -413,8 +373,7 @@ bool RealTimeController::restore(const QString &path, const JournalContent &cont
     replay.finish(m, content.samples.empty() ? h.startTime : content.samples.back().time);
     g->followSplitState();
     g->showStatistics();
-    g->chart()->reinitialize();
-    g->chart()->redraw();
+    g->rebuildChart();
     new RestoredRecording(*g, m_context, path);
     return true;
 }

@@ -3,7 +3,8 @@
 #include "chart/BgrColor.h"
 #include "chart/ChartFile.h"
 #include "ChartSetup.h"
-#include "GraphDialogs.h"
+#include "TfrmAnnoEdit.h"
+#include "TfrmSetupScale.h"
 #include "ScaleFit.h"
 #include "ScaleInput.h"
 #include "core/DayCount.h"
@@ -30,7 +31,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QToolBar>
@@ -102,8 +102,7 @@ QComboBox *intervalBox(QWidget *parent, const char *name, int initial)
 {
     auto *b = new QComboBox(parent);
     b->setObjectName(name);
-    for (int i = 0; i <= 60; ++i)
-        b->addItem(twoDigitItem(i));
+    fillIntervalItems(b);
     b->setCurrentIndex(initial);
     return b;
 }
@@ -190,34 +189,7 @@ void TfrmGraph::buildLayout()
     m_sideSplitter->setObjectName("Splitter1");
     m_sideSplitter->setChildrenCollapsible(false);
     outer->addWidget(m_sideSplitter);
-
-    // The data set list, shown in the data logger window only.
-    m_dataSets = new QWidget(m_sideSplitter);
-    m_dataSets->setObjectName("pnlDataSets");
-    auto *dsLayout = new QVBoxLayout(m_dataSets);
-    dsLayout->setContentsMargins(2, 2, 2, 2);
-    auto *title = m_texts.bind(new QLabel(m_dataSets), "text", text::dataSets);
-    title->setObjectName("StaticText1");
-    dsLayout->addWidget(title);
-    m_grid = new QTableWidget(1, int(std::size(kGridColumns)), m_dataSets);
-    m_grid->setObjectName("Grid2");
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_grid->horizontalHeader()->setMinimumSectionSize(8); // the style's minimum is wider than "Set"
-    m_grid->viewport()->setCursor(Qt::PointingHandCursor);
-    for (int c = 0; c < int(std::size(kGridColumns)); ++c) {
-        m_grid->setHorizontalHeaderItem(c, new QTableWidgetItem());
-        m_grid->setColumnWidth(c, kGridColumns[c].width);
-        m_grid->setItem(0, c, new QTableWidgetItem());
-    }
-    // Dates and times on one line, their columns as wide as they need.
-    m_grid->setWordWrap(false);
-    new GridColumnFit(*m_grid);
-    connect(m_grid, &QTableWidget::cellClicked, this, [this] { onGridClick(); });
-    dsLayout->addWidget(m_grid);
-    m_dataSets->setVisible(isDataLogger());
+    buildDataSetPanel();
 
     auto *right = new QWidget(m_sideSplitter);
     auto *rightLayout = new QVBoxLayout(right);
@@ -263,15 +235,67 @@ void TfrmGraph::buildLayout()
     connect(m_chart, &ChartControl::yAxisDoubleClicked, this, [this](int band) { fitY(band); });
 }
 
+// The data set list, shown in the data logger window only.
+void TfrmGraph::buildDataSetPanel()
+{
+    m_dataSets = new QWidget(m_sideSplitter);
+    m_dataSets->setObjectName("pnlDataSets");
+    auto *dsLayout = new QVBoxLayout(m_dataSets);
+    dsLayout->setContentsMargins(2, 2, 2, 2);
+    auto *title = m_texts.bind(new QLabel(m_dataSets), "text", text::dataSets);
+    title->setObjectName("StaticText1");
+    dsLayout->addWidget(title);
+    m_grid = new QTableWidget(1, int(std::size(kGridColumns)), m_dataSets);
+    m_grid->setObjectName("Grid2");
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_grid->horizontalHeader()->setMinimumSectionSize(8); // the style's minimum is wider than "Set"
+    m_grid->viewport()->setCursor(Qt::PointingHandCursor);
+    for (int c = 0; c < int(std::size(kGridColumns)); ++c) {
+        m_grid->setHorizontalHeaderItem(c, new QTableWidgetItem());
+        m_grid->setColumnWidth(c, kGridColumns[c].width);
+        m_grid->setItem(0, c, new QTableWidgetItem());
+    }
+    // Dates and times on one line, their columns as wide as they need.
+    m_grid->setWordWrap(false);
+    new GridColumnFit(*m_grid);
+    connect(m_grid, &QTableWidget::cellClicked, this, [this] { onGridClick(); });
+    dsLayout->addWidget(m_grid);
+    m_dataSets->setVisible(isDataLogger());
+}
+
 void TfrmGraph::buildToolBar(QWidget *host)
 {
     m_toolBar = new QToolBar(host);
     m_toolBar->setObjectName("ToolBar1");
+    addViewButtons();
+    m_toolBar->addSeparator()->setObjectName("ToolButton3");
+    addAnnotationTools();
+    addClearAndZoom();
+    addChartButtons();
+}
+
+void TfrmGraph::addViewButtons()
+{
     QToolButton *stats = m_texts.bind(toolButton(m_toolBar, "ToolButton1", "Σ", true), "toolTip", text::statsHint);
     stats->setChecked(true);
     QToolButton *lines = m_texts.bind(toolButton(m_toolBar, "ToolButton2", "‖", true), "toolTip", text::linesHint);
     lines->setChecked(true);
-    m_toolBar->addSeparator()->setObjectName("ToolButton3");
+    connect(stats, &QToolButton::toggled, this, [this](bool on) {
+        m_graphStatistic->setVisible(on);
+        placeReadout();
+    });
+    connect(lines, &QToolButton::toggled, this, [this](bool on) {
+        m_statistic->setVisible(on);
+        model().setShowVertLines(on);
+        m_chart->redraw();
+    });
+}
+
+void TfrmGraph::addAnnotationTools()
+{
     m_normalTool = m_texts.bind(toolButton(m_toolBar, "ToolButton4", "↖", true), "toolTip", text::normalHint);
     m_crossTool = m_texts.bind(toolButton(m_toolBar, "ToolButton5", "✕", true), "toolTip", text::crossHint);
     m_textTool = m_texts.bind(toolButton(m_toolBar, "ToolButton9", "A", true), "toolTip", text::textHint);
@@ -281,6 +305,14 @@ void TfrmGraph::buildToolBar(QWidget *host)
         group->addButton(b);
     m_normalTool->setChecked(true);
     QToolButton *color = m_texts.bind(toolButton(m_toolBar, "ToolButton15", "◐", false), "toolTip", text::colorHint);
+    connect(m_normalTool, &QToolButton::clicked, this, [this] { selectTool(kToolNone); });
+    connect(m_crossTool, &QToolButton::clicked, this, [this] { selectTool(kToolCross); });
+    connect(m_textTool, &QToolButton::clicked, this, [this] { selectTool(kToolText); });
+    connect(color, &QToolButton::clicked, this, &TfrmGraph::chooseAnnotationColor);
+}
+
+void TfrmGraph::addClearAndZoom()
+{
     m_clearSeparator = m_toolBar->addSeparator();
     m_clearSeparator->setObjectName("tbntSep3");
     m_clear = new QToolButton(m_toolBar);
@@ -295,6 +327,15 @@ void TfrmGraph::buildToolBar(QWidget *host)
     m_texts.bind(m_undoZoom, "text", text::undoZoom);
     m_texts.bind(m_undoZoom, "toolTip", text::undoZoom);
     m_undoZoom->setEnabled(false);
+    connect(m_undoZoom, &QToolButton::clicked, this, [this] {
+        m_chart->undoZoom();
+        m_chart->redraw();
+        m_undoZoom->setEnabled(false);
+    });
+}
+
+void TfrmGraph::addChartButtons()
+{
     m_split = m_texts.bind(new QCheckBox(m_toolBar), "text", text::split);
     m_split->setObjectName("chkSplit");
     m_split->setChecked(true);
@@ -325,25 +366,6 @@ void TfrmGraph::buildToolBar(QWidget *host)
                 sub->mdiArea()->setActiveSubWindow(sub);
         });
     }
-
-    connect(stats, &QToolButton::toggled, this, [this](bool on) {
-        m_graphStatistic->setVisible(on);
-        placeReadout();
-    });
-    connect(lines, &QToolButton::toggled, this, [this](bool on) {
-        m_statistic->setVisible(on);
-        model().setShowVertLines(on);
-        m_chart->redraw();
-    });
-    connect(m_normalTool, &QToolButton::clicked, this, [this] { selectTool(kToolNone); });
-    connect(m_crossTool, &QToolButton::clicked, this, [this] { selectTool(kToolCross); });
-    connect(m_textTool, &QToolButton::clicked, this, [this] { selectTool(kToolText); });
-    connect(color, &QToolButton::clicked, this, &TfrmGraph::chooseAnnotationColor);
-    connect(m_undoZoom, &QToolButton::clicked, this, [this] {
-        m_chart->undoZoom();
-        m_chart->redraw();
-        m_undoZoom->setEnabled(false);
-    });
     connect(m_split, &QCheckBox::clicked, this, [this](bool on) { setSplit(on); });
     connect(option, &QPushButton::clicked, this, &TfrmGraph::optionGraph);
     connect(scale, &QPushButton::clicked, this, &TfrmGraph::changeScale);
@@ -375,8 +397,10 @@ void TfrmGraph::buildGraphStatistic(QWidget *host)
     rl->addWidget(m_seconds);
     rl->addWidget(new QLabel("mm:ss", rate));
     rate->setEnabled(false); // the real-time window enables it
-    for (QComboBox *box : {m_minutes, m_seconds})
+    for (QComboBox *box : {m_minutes, m_seconds}) {
         connect(box, &QComboBox::currentIndexChanged, this, &TfrmGraph::samplingIntervalChanged);
+        connect(box, &QComboBox::activated, this, &TfrmGraph::intervalChosen);
+    }
     l->addWidget(rate);
     l->addWidget(m_texts.bind(new QLabel(m_graphStatistic), "text", text::dataNo));
     l->addWidget(readOnlyField(m_graphStatistic, "txtDataNo", "0", 70));
@@ -414,6 +438,68 @@ void TfrmGraph::setClearVisible(bool shown)
 {
     m_clearSeparator->setVisible(shown);
     m_clearAction->setVisible(shown);
+}
+
+void TfrmGraph::setClearEnabled(bool enabled) { m_clear->setEnabled(enabled); }
+
+void TfrmGraph::setSamplingRateEnabled(bool enabled) { m_samplingRate->setEnabled(enabled); }
+
+void TfrmGraph::showStartTime(const QString &text) { field(QStringLiteral("txtStartTime"))->setText(text); }
+
+void TfrmGraph::showDataCount(const QString &text) { field(QStringLiteral("txtDataNo"))->setText(text); }
+
+void TfrmGraph::showExtremes(const std::array<std::optional<QString>, 4> &maxima,
+                             const std::array<std::optional<QString>, 4> &minima)
+{
+    for (int ch = 1; ch <= 4; ++ch) {
+        if (const auto &t = maxima[std::size_t(ch - 1)])
+            maxField(ch)->setText(*t);
+        if (const auto &t = minima[std::size_t(ch - 1)])
+            minField(ch)->setText(*t);
+    }
+}
+
+void TfrmGraph::showAverages(const std::array<QString, 4> &averages)
+{
+    for (int ch = 1; ch <= 4; ++ch)
+        avgField(ch)->setText(averages[std::size_t(ch - 1)]);
+}
+
+void TfrmGraph::showDataSets(const std::vector<QStringList> &rows)
+{
+    QTableWidget &grid = *m_grid;
+    // One row at least, as a fresh grid has, with nothing in it.
+    grid.setRowCount(std::max<int>(int(rows.size()), 1));
+    const int columns = grid.columnCount();
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const QString text = r < int(rows.size()) && c < rows[std::size_t(r)].size() ? rows[std::size_t(r)].at(c)
+                                                                                         : QString();
+            if (QTableWidgetItem *item = grid.item(r, c))
+                item->setText(text);
+            else
+                grid.setItem(r, c, new QTableWidgetItem(text));
+        }
+    }
+    grid.setCurrentCell(0, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TfrmGraph::redrawChart() { m_chart->redraw(); }
+
+void TfrmGraph::redrawChartData() { m_chart->redrawData(); }
+
+void TfrmGraph::rebuildChart()
+{
+    m_chart->reinitialize();
+    m_chart->redraw();
+}
+
+void TfrmGraph::focusChart() { m_chart->setFocus(); }
+
+void TfrmGraph::undoZoom()
+{
+    m_chart->undoZoom();
+    m_undoZoom->setEnabled(false);
 }
 
 QLineEdit *TfrmGraph::field(const QString &name) const { return findChild<QLineEdit *>(name); }
@@ -496,8 +582,7 @@ bool TfrmGraph::loadChartFile(const QString &path)
         m_context.dialogs.message(this, error);
         return false;
     }
-    m_chart->undoZoom();
-    m_undoZoom->setEnabled(false);
+    undoZoom();
     m_chart->reinitialize();
     return true;
 }
@@ -511,12 +596,14 @@ void TfrmGraph::storeTemplate()
 
 void TfrmGraph::showInterval(int seconds)
 {
-    const QSignalBlocker b1(m_minutes), b2(m_seconds);
     // An index without an item leaves the box empty.
-    const auto select = [](QComboBox *box, int index) { box->setCurrentIndex(index < box->count() ? index : -1); };
-    select(m_minutes, std::max(seconds, 0) / 60);
-    select(m_seconds, std::max(seconds, 0) % 60);
+    const auto item = [](const QComboBox *box, int index) { return index < box->count() ? index : -1; };
+    showIntervalItems({item(m_minutes, std::max(seconds, 0) / 60), item(m_seconds, std::max(seconds, 0) % 60)});
 }
+
+void TfrmGraph::showIntervalItems(IntervalItems items) { selectItems(*m_minutes, *m_seconds, items); }
+
+IntervalItems TfrmGraph::intervalItems() const { return chosenItems(*m_minutes, *m_seconds); }
 
 void TfrmGraph::setSplit(bool split)
 {
@@ -553,9 +640,9 @@ void TfrmGraph::selectTool(int tool)
 void TfrmGraph::showStatistics()
 {
     const GraphStatistics st = computeStatistics(model());
-    startTimeField()->setText(dateTimeText(st.first));
+    showStartTime(dateTimeText(st.first));
     showInterval(st.intervalSeconds); // fewer than two points: "00" and "00"
-    dataNoField()->setText(QString::number(st.pointCount));
+    showDataCount(QString::number(st.pointCount));
     for (int ch = 1; ch <= 4; ++ch) {
         const ChannelStatistics &c = st.channel[std::size_t(ch - 1)];
         maxField(ch)->setText(extremeText(c.maximum, c.maximumTime));
@@ -682,8 +769,7 @@ void TfrmGraph::optionGraph()
         m.setMaxY(maxY);
     }
     m.setWorkingAxis(0);
-    m_chart->undoZoom();
-    m_undoZoom->setEnabled(false);
+    undoZoom();
     m_chart->redraw();
 }
 
@@ -734,8 +820,7 @@ void TfrmGraph::fitY(int band)
 {
     if (!fitBandScales(model(), band))
         return;
-    m_chart->undoZoom();
-    m_undoZoom->setEnabled(false);
+    undoZoom();
     m_chart->redraw();
 }
 
@@ -761,7 +846,7 @@ void TfrmGraph::onGridClick()
 
 bool TfrmGraph::saveChart()
 {
-    if (!m_context.files.saveGraphAs(this, model()))
+    if (!m_context.files->saveGraphAs(this, model()))
         return false;
     emit saved();
     return true;

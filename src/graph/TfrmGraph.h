@@ -4,11 +4,15 @@
 #include "AnnotationState.h"
 #include "chart/ChartControl.h"
 #include "GraphStatistics.h"
+#include "IntervalBoxes.h"
 #include "core/TranslatedTexts.h"
 #include "ui/WindowHost.h"
 
+#include <QStringList>
 #include <QWidget>
 #include <array>
+#include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -83,30 +87,36 @@ public:
     void annotateStatistics();
     // The split command (chkSplit clicked).
     void setSplit(bool split);
-    // The sampling interval in the two boxes: minutes and seconds items; a value without
-    // an item leaves its box empty. Does not raise samplingIntervalChanged.
-    void showInterval(int seconds);
 
-    // The strips' fields, by component name or by channel 1 to 4.
-    QLineEdit *field(const QString &name) const;
-    QLineEdit *startTimeField() const { return field(QStringLiteral("txtStartTime")); }
-    QLineEdit *dataNoField() const { return field(QStringLiteral("txtDataNo")); }
-    QLineEdit *maxField(int channel) const { return field(QStringLiteral("txtT%1Max").arg(channel)); }
-    QLineEdit *minField(int channel) const { return field(QStringLiteral("txtT%1Min").arg(channel)); }
-    QLineEdit *avgField(int channel) const { return field(QStringLiteral("txtT%1Avg").arg(channel)); }
+    // The strips' texts: the start time, the number of data, and per channel 1 to 4 the
+    // extremes (those without a text keep what they show) and the averages.
+    void showStartTime(const QString &text);
+    void showDataCount(const QString &text);
+    void showExtremes(const std::array<std::optional<QString>, 4> &maxima,
+                      const std::array<std::optional<QString>, 4> &minima);
+    void showAverages(const std::array<QString, 4> &averages);
     void clearStatisticFields();
-    QComboBox *minutesBox() const { return m_minutes; }
-    QComboBox *secondsBox() const { return m_seconds; }
-    // The data set list: grid row r (below the headings) is data set r.
-    QTableWidget *dataSetGrid() const { return m_grid; }
-    QWidget *dataSetPanel() const { return m_dataSets; }
-    QLabel *readout() const { return m_readout; }
-    QToolButton *undoZoomButton() const { return m_undoZoom; }
-    QToolButton *clearButton() const { return m_clear; }
+    // The sampling interval in the two boxes: minutes and seconds items; a value without
+    // an item leaves its box empty. Neither raises samplingIntervalChanged.
+    void showInterval(int seconds);
+    void showIntervalItems(IntervalItems items);
+    IntervalItems intervalItems() const;
     // The interval boxes' panel; only the real-time window enables it.
-    QWidget *samplingRatePanel() const { return m_samplingRate; }
+    void setSamplingRateEnabled(bool enabled);
+    // The data set list, a row of texts per data set; the first row selected.
+    void showDataSets(const std::vector<QStringList> &rows);
     // The clear button and its divider, offered in the real-time window only.
     void setClearVisible(bool shown);
+    void setClearEnabled(bool enabled);
+
+    // The chart drawn anew from its model: whole, its data only, or rebuilt as after a
+    // load.
+    void redrawChart();
+    void redrawChartData();
+    void rebuildChart();
+    void focusChart();
+    // Back from a zoom; the undo-zoom button goes off.
+    void undoZoom();
 
     // "Ajuster Y": every band's scale (or only `band`'s) fitted to its data; the zoom goes.
     void fitY(int band = -1);
@@ -120,8 +130,10 @@ public:
 signals:
     // A click on a row of the data set list whose date is filled in.
     void dataSetClicked(int index);
-    // The user chose another item in ComboBox1 or ComboBox2.
+    // ComboBox1 or ComboBox2 shows another item.
     void samplingIntervalChanged();
+    // The user chose an item in ComboBox1 or ComboBox2.
+    void intervalChosen();
     // tbntClr "Effacer" clicked.
     void clearClicked();
     // The window agreed to close and goes away.
@@ -140,7 +152,12 @@ private:
     void applyCaption();
     void translateDefaultAxisTitle();
     void buildLayout();
+    void buildDataSetPanel();
     void buildToolBar(QWidget *host);
+    void addViewButtons();
+    void addAnnotationTools();
+    void addClearAndZoom();
+    void addChartButtons();
     void buildGraphStatistic(QWidget *host);
     void buildStatistic(QWidget *host);
     void placeReadout();
@@ -158,6 +175,10 @@ private:
     void onAnnotationHotSpot(bool doubleClick, int slot);
     void onGridClick();
     void storeTemplate();
+    QLineEdit *field(const QString &name) const;
+    QLineEdit *maxField(int channel) const { return field(QStringLiteral("txtT%1Max").arg(channel)); }
+    QLineEdit *minField(int channel) const { return field(QStringLiteral("txtT%1Min").arg(channel)); }
+    QLineEdit *avgField(int channel) const { return field(QStringLiteral("txtT%1Avg").arg(channel)); }
 
     WindowContext &m_context;
     AnnotationState &m_annotations;

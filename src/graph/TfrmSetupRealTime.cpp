@@ -1,6 +1,5 @@
 #include "TfrmSetupRealTime.h"
 
-#include "GraphStatistics.h"
 #include "RealTimeRecording.h"
 
 #include <QComboBox>
@@ -11,12 +10,6 @@
 #include <QPushButton>
 
 namespace qx {
-
-void fillIntervalItems(QComboBox *box)
-{
-    for (int i = 0; i <= 60; ++i)
-        box->addItem(twoDigitItem(i));
-}
 
 TfrmSetupRealTime::TfrmSetupRealTime(int minutesItem, int secondsItem, int samplingInterval, QWidget *parent)
     : QDialog(parent)
@@ -43,12 +36,12 @@ TfrmSetupRealTime::TfrmSetupRealTime(int minutesItem, int secondsItem, int sampl
     m_period->setReadOnly(true);
     m_period->setText(recordingPeriodText(kDefaultSampleCount, std::max(0, samplingInterval), false));
 
-    m_start = new QPushButton(tr("Start"), this);
-    m_start->setObjectName("btnStart");
-    m_start->setDefault(true);
+    auto *start = new QPushButton(tr("Start"), this);
+    start->setObjectName("btnStart");
+    start->setDefault(true);
     auto *cancel = new QPushButton(tr("Annuler"), this);
     cancel->setObjectName("btnCancel");
-    connect(m_start, &QPushButton::clicked, this, &QDialog::accept);
+    connect(start, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *grid = new QGridLayout(this);
@@ -75,7 +68,7 @@ TfrmSetupRealTime::TfrmSetupRealTime(int minutesItem, int secondsItem, int sampl
     grid->addWidget(new QLabel("HH:MM:SS", this), 4, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(m_start);
+    buttons->addWidget(start);
     buttons->addWidget(cancel);
     grid->addLayout(buttons, 5, 0, 1, 3);
 
@@ -92,8 +85,9 @@ void TfrmSetupRealTime::refreshPeriod()
         m_seconds->setCurrentIndex(2);
     }
     const int count = parseSampleCount(m_count->text()).value_or(0);
-    const int interval = m_minutes->currentIndex() * 60 + m_seconds->currentIndex();
-    m_period->setText(recordingPeriodText(count, interval, true));
+    m_period->setText(recordingPeriodText(count, chosenInterval().total(), true));
 }
+
+QString TfrmSetupRealTime::typedCount() const { return m_count->text(); }
 
 } // namespace qx

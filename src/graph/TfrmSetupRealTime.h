@@ -1,11 +1,12 @@
 #pragma once
 // Asks how many samples a real-time recording takes and how often, and shows how long
 // the recording will last.
+#include "IntervalBoxes.h"
+
 #include <QDialog>
 
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 
 namespace qx {
 
@@ -17,11 +18,14 @@ public:
     // from the boxes after a Start whose count was refused.
     TfrmSetupRealTime(int minutesItem, int secondsItem, int samplingInterval, QWidget *parent = nullptr);
 
+    // The count as typed, and the interval chosen.
+    QString typedCount() const;
+    IntervalItems chosenInterval() const { return chosenItems(*m_minutes, *m_seconds); }
+
     QLineEdit *countEdit() const { return m_count; }
     QComboBox *minutesBox() const { return m_minutes; }
     QComboBox *secondsBox() const { return m_seconds; }
     QLineEdit *periodEdit() const { return m_period; }
-    QPushButton *startButton() const { return m_start; }
 
 private:
     void refreshPeriod();
@@ -30,10 +34,6 @@ private:
     QComboBox *m_minutes;
     QComboBox *m_seconds;
     QLineEdit *m_period;
-    QPushButton *m_start;
 };
-
-// "00" … "60", the items of every interval box.
-void fillIntervalItems(QComboBox *box);
 
 } // namespace qx

@@ -1,6 +1,7 @@
 #include "DataLoggerController.h"
 
 #include "graph/GraphWindows.h"
+#include "DataSetChart.h"
 #include "DataSetGrid.h"
 #include "TfrmList.h"
 #include "TableToGraph.h"
@@ -50,24 +51,6 @@ struct ChartSink {
 };
 
 } // namespace
-
-void writeDataSetGrid(QTableWidget &grid, const std::vector<QStringList> &rows)
-{
-    // One row at least, as a fresh grid has, with nothing in it.
-    grid.setRowCount(std::max<int>(int(rows.size()), 1));
-    const int columns = grid.columnCount();
-    for (int r = 0; r < grid.rowCount(); ++r) {
-        for (int c = 0; c < columns; ++c) {
-            const QString text = r < int(rows.size()) && c < rows[std::size_t(r)].size() ? rows[std::size_t(r)].at(c)
-                                                                                         : QString();
-            if (QTableWidgetItem *item = grid.item(r, c))
-                item->setText(text);
-            else
-                grid.setItem(r, c, new QTableWidgetItem(text));
-        }
-    }
-    grid.setCurrentCell(0, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-}
 
 DataLoggerController::DataLoggerController(GraphWindows &graphs, DataSetStore &store, QObject *parent)
     : QObject(parent), m_graphs(graphs), m_context(graphs.context()), m_store(store), m_logger(m_context.session, store)
@@ -146,7 +129,7 @@ void DataLoggerController::openCollection()
 void DataLoggerController::fillDataSetGrid()
 {
     if (m_window)
-        writeDataSetGrid(*m_window->dataSetGrid(), dataSetGridRows(m_store));
+        m_window->showDataSets(dataSetGridRows(m_store));
 }
 
 TfrmScope *DataLoggerController::progressWindow() const { return m_progress; }
@@ -155,18 +138,14 @@ bool DataLoggerController::graphCloseQuery(TfrmGraph &g)
 {
     if (!m_logger.unsavedDataSets())
         return true;
-    switch (m_context.dialogs.question(&g, QCoreApplication::translate("DataLoggerController", kSaveQuestion), Dialogs::Yes | Dialogs::No | Dialogs::Cancel)) {
-    case Dialogs::Yes:
-        // A save that did not happen keeps the window and its mark.
-        if (!m_context.files.saveWindow(&g))
-            return false;
-        m_logger.setUnsavedDataSets(false);
-        return true;
-    case Dialogs::No:
-        return true;
-    default:
+    // A save that did not happen keeps the window and its mark.
+    bool saved = false;
+    if (!saveFirst(m_context.dialogs, &g, QCoreApplication::translate("DataLoggerController", kSaveQuestion),
+                   [&] { return saved = m_context.files->saveWindow(&g); }))
         return false;
-    }
+    if (saved)
+        m_logger.setUnsavedDataSets(false);
+    return true;
 }
 
 void DataLoggerController::openDataLoggerWindow()
@@ -178,7 +157,6 @@ void DataLoggerController::openDataLoggerWindow()
     TfrmGraph *g = m_graphs.create(GraphKind::DataLogger, kDataLoggerCaption);
     m_window = g;
     g->setOwner(this);
-    g->dataSetPanel()->setVisible(true);
     connect(g, &TfrmGraph::dataSetClicked, this, &DataLoggerController::showDataSet);
     // The downloaded sets go with the window that shows them.
     connect(g, &TfrmGraph::closed, this, [this] { m_logger.setUnsavedDataSets(false); });
@@ -201,15 +179,12 @@ void DataLoggerController::showDataSet(int n)
         return;
     g->initChart(kSetSeries, kSetMaxY, kSetMinY, v.end, v.start, v.points);
     g->followSplitState();
-    // Point-major in the store as in the chart: one contiguous run per set.
-    ChartModel &chart = g->model();
-    chart.setXArray(m_store.sampleTimes().data() + v.range.first, std::size_t(v.range.count));
-    chart.setYArray(m_store.sampleValues().data() + v.range.first, std::size_t(v.range.count));
+    fillChartWithDataSet(m_store, n, g->model());
     g->showStatistics();
-    g->startTimeField()->setText(v.startText);
+    g->showStartTime(v.startText);
     // An interval of more than 60 minutes has no item: the minutes box shows nothing.
     g->showInterval(v.intervalSeconds);
-    g->dataNoField()->setText(v.dataNo);
+    g->showDataCount(v.dataNo);
     g->chart()->undoZoom();
     g->chart()->redraw();
 }

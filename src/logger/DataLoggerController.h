@@ -10,18 +10,12 @@
 #include <QPointer>
 #include <vector>
 
-class QTableWidget;
-
 namespace qx {
 
 class GraphWindows;
 class TfrmList;
 class TfrmScope;
 struct WindowContext;
-
-// Writes the grid's rows below its headings and selects the first row. The chart is left
-// as it is.
-void writeDataSetGrid(QTableWidget &grid, const std::vector<QStringList> &rows);
 
 class DataLoggerController : public QObject, private DownloadObserver, private GraphWindowOwner {
     Q_OBJECT

@@ -31,6 +31,18 @@ QString filterSuffix(const QString &qtFilter)
     return pattern.mid(2);
 }
 
+bool saveFirst(Dialogs &dialogs, QWidget *parent, const QString &question, const std::function<bool()> &save)
+{
+    switch (dialogs.question(parent, question, Dialogs::Yes | Dialogs::No | Dialogs::Cancel)) {
+    case Dialogs::Yes:
+        return save();
+    case Dialogs::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString qtFileFilter(const QString &filter)
 {
     if (!filter.contains(QLatin1Char('|')))

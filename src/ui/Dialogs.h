@@ -55,6 +55,10 @@ QString qtFileFilter(const QString &filter);
 // pattern is not a single "*.ext".
 QString filterSuffix(const QString &qtFilter);
 
+// The "save first?" question with Yes, No and Cancel; Yes runs `save`. True when the
+// caller may go on: saved, or No. False on Cancel and on a save that did not happen.
+bool saveFirst(Dialogs &dialogs, QWidget *parent, const QString &question, const std::function<bool()> &save);
+
 // The real dialogs of Qt.
 class QtDialogs final : public Dialogs {
 public:

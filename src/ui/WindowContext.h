@@ -43,7 +43,7 @@ private:
     std::unique_ptr<QPrinter> m_printer;
 };
 
-// Saving what a window shows, as the files commands do it.
+// Saving what a window shows: the files commands, asked by the windows.
 class RecordingFiles {
 public:
     virtual ~RecordingFiles() = default;
@@ -63,7 +63,8 @@ struct WindowContext {
     Folders &folders;
     const Glyphs &glyphs;
     ProgramPrinter &printer;
-    RecordingFiles &files;
+    // Set once the files commands exist, before any window is made.
+    RecordingFiles *files = nullptr;
 };
 
 } // namespace qx

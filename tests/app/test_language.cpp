@@ -93,10 +93,12 @@ private slots:
         QWidget *panel = h.main->panel();
         QVERIFY(panel);
         const auto loggerContent = [logger] {
-            QStringList cells{logger->dataNoField()->text(), logger->startTimeField()->text()};
-            for (int r = 0; r < logger->dataSetGrid()->rowCount(); ++r)
-                for (int c = 0; c < logger->dataSetGrid()->columnCount(); ++c)
-                    if (QTableWidgetItem *item = logger->dataSetGrid()->item(r, c))
+            QStringList cells{logger->findChild<QLineEdit *>("txtDataNo")->text(),
+                              logger->findChild<QLineEdit *>("txtStartTime")->text()};
+            const QTableWidget *grid = logger->findChild<QTableWidget *>("Grid2");
+            for (int r = 0; r < grid->rowCount(); ++r)
+                for (int c = 0; c < grid->columnCount(); ++c)
+                    if (QTableWidgetItem *item = grid->item(r, c))
                         cells << item->text();
             return cells;
         };
@@ -121,7 +123,7 @@ private slots:
             realTime->findChild<QPushButton *>("Button2")->text(),
             realTime->findChild<QWidget *>("pnlStatistic")->findChildren<QLabel *>().at(2)->text(),
             childFrame(logger)->windowTitle(), logger->findChild<QLabel *>("StaticText1")->text(),
-            logger->dataSetGrid()->horizontalHeaderItem(2)->text(), panel->findChild<QWidget *>("btnBackLight")->toolTip(),
+            logger->findChild<QTableWidget *>("Grid2")->horizontalHeaderItem(2)->text(), panel->findChild<QWidget *>("btnBackLight")->toolTip(),
             panel->findChild<QLabel *>("lblNoConnection")->text(), realTime->model().xAxisLabel(),
             panel->findChild<QWidget *>("btnClose")->toolTip(), panel->findChild<QWidget *>("btnMMA")->toolTip()};
         QCOMPARE(shown, expected);

@@ -164,7 +164,7 @@ private slots:
         QVERIFY(opened && opened != rt);
         QCOMPARE(opened->windowTitle(), file);
         QCOMPARE(opened->model().storeState(), rt->model().storeState());
-        QCOMPARE(opened->dataNoField()->text(), QString("5"));
+        QCOMPARE(opened->findChild<QLineEdit *>("txtDataNo")->text(), QString("5"));
     }
 
     // An opened graph file sets chkSplit by whether band 1 holds series, and the cross

@@ -3,7 +3,8 @@
 #include "chart/ChartFile.h"
 #include "graph/ChartSetup.h"
 #include "chart/ChartSettingsDialog.h"
-#include "graph/GraphDialogs.h"
+#include "graph/TfrmAnnoEdit.h"
+#include "graph/TfrmSetupScale.h"
 #include "graph/GraphWindows.h"
 #include "core/DayCount.h"
 #include "core/Formats.h"
@@ -255,7 +256,7 @@ private slots:
         QVERIFY(g->findChild<QWidget *>("ToolButton9")->isEnabled());
         QVERIFY(g->findChild<QWidget *>("tbntClr")->isVisible());
         QVERIFY(g->findChild<QWidget *>("pnlSamplingRate")->isEnabled());
-        QCOMPARE(g->secondsBox()->currentText(), QString("02"));
+        QCOMPARE(g->findChild<QComboBox *>("ComboBox2")->currentText(), QString("02"));
         // The chart spans 110 s from now and holds 100 empty points.
         QCOMPARE(g->model().pointCount(), 100);
         QCOMPARE(g->model().getY(2, 50), kDefaultNullY);
@@ -443,19 +444,19 @@ private slots:
                                  "ComboBox2", "txtDataNo", "Button2", "PESGraph1", "Panel12", "pnlStatistic",
                                  "txtT4Avg", "pnlDataSets", "StaticText1", "Grid2"})
             QVERIFY2(rt->findChild<QObject *>(name), name);
-        QCOMPARE(rt->readout()->size(), QSize(167, 21));
+        QCOMPARE(rt->findChild<QLabel *>("Panel12")->size(), QSize(167, 21));
         QCOMPARE(rt->findChild<QWidget *>("pnlStatistic")->height(), 130);
-        QCOMPARE(rt->minutesBox()->count(), 61);
-        QCOMPARE(rt->maxField(2)->text(), QString("***.* "));
+        QCOMPARE(rt->findChild<QComboBox *>("ComboBox1")->count(), 61);
+        QCOMPARE(rt->findChild<QLineEdit *>("txtT2Max")->text(), QString("***.* "));
         QVERIFY(!rt->findChild<QWidget *>("UndoZoom")->isEnabled());
-        QVERIFY(!rt->dataSetPanel()->isVisible());
+        QVERIFY(!rt->findChild<QWidget *>("pnlDataSets")->isVisible());
 
         TfrmGraph *logger = rig.h.program->graphWindows().create(GraphKind::DataLogger, kDataLoggerCaption);
         QVERIFY(logger->isDataLogger() && !logger->isRealTime());
-        QVERIFY(logger->dataSetPanel()->isVisible());
+        QVERIFY(logger->findChild<QWidget *>("pnlDataSets")->isVisible());
         QVERIFY(!logger->findChild<QWidget *>("tbntClr")->isVisible());
         QVERIFY(!logger->findChild<QWidget *>("pnlSamplingRate")->isEnabled());
-        const QTableWidget *grid = logger->dataSetGrid();
+        const QTableWidget *grid = logger->findChild<QTableWidget *>("Grid2");
         QCOMPARE(grid->columnCount(), 11);
         QCOMPARE(grid->horizontalHeaderItem(3)->text(), QString("Echantillonnage"));
         QCOMPARE(grid->columnWidth(3), 65);
@@ -795,10 +796,10 @@ private slots:
                 m.setY(s, p, 20);
             }
         g->showStatistics();
-        QCOMPARE(g->minutesBox()->currentText(), minutes);
-        QCOMPARE(g->secondsBox()->currentText(), seconds);
-        QCOMPARE(g->dataNoField()->text(), QString::number(points));
-        QCOMPARE(g->avgField(1)->text(), points ? QString("20.0") : QString("****"));
+        QCOMPARE(g->findChild<QComboBox *>("ComboBox1")->currentText(), minutes);
+        QCOMPARE(g->findChild<QComboBox *>("ComboBox2")->currentText(), seconds);
+        QCOMPARE(g->findChild<QLineEdit *>("txtDataNo")->text(), QString::number(points));
+        QCOMPARE(g->findChild<QLineEdit *>("txtT1Avg")->text(), points ? QString("20.0") : QString("****"));
         QCOMPARE(changed.count(), 0); // shown, not chosen by the user
     }
 
@@ -867,10 +868,10 @@ private slots:
         const QRect r = g->chart()->plotRect();
         mouse(plot, QEvent::MouseMove, r.topLeft() - plot->pos() + QPoint(30, 30));
         const QPointF v = g->chart()->pixelToValue(0, r.left() + 30, r.top() + 30);
-        QCOMPARE(g->readout()->text(), fixedText(v.y(), 1) + '@' + timeText(v.x()));
-        const QString kept = g->readout()->text();
+        QCOMPARE(g->findChild<QLabel *>("Panel12")->text(), fixedText(v.y(), 1) + '@' + timeText(v.x()));
+        const QString kept = g->findChild<QLabel *>("Panel12")->text();
         mouse(plot, QEvent::MouseMove, QPoint(1, 1)); // outside: the text stays
-        QCOMPARE(g->readout()->text(), kept);
+        QCOMPARE(g->findChild<QLabel *>("Panel12")->text(), kept);
 
         emit g->chart()->dataHotSpot(false, 1, 3);
         const Annotation a = g->model().annotation(kDataPointReadoutSlot);
@@ -891,12 +892,12 @@ private slots:
         mouse(plot, QEvent::MouseMove, from + QPoint(60, 40));
         mouse(plot, QEvent::MouseButtonRelease, from + QPoint(60, 40));
         QVERIFY(g->chart()->zoomed());
-        QVERIFY(g->undoZoomButton()->isEnabled());
+        QVERIFY(g->findChild<QToolButton *>("UndoZoom")->isEnabled());
         QVERIFY(g->chart()->pixelToValue(0, from.x() + 100, from.y()).x() != before);
         QCOMPARE(rig.h.program->annotations().counter, 3); // a drag is no click
-        g->undoZoomButton()->click();
+        g->findChild<QToolButton *>("UndoZoom")->click();
         QVERIFY(!g->chart()->zoomed());
-        QVERIFY(!g->undoZoomButton()->isEnabled());
+        QVERIFY(!g->findChild<QToolButton *>("UndoZoom")->isEnabled());
         QApplication::processEvents(); // the scroll bars gone, the plot takes their room again
         QCOMPARE(g->chart()->pixelToValue(0, from.x() + 100, from.y()).x(), before);
     }

@@ -243,7 +243,7 @@ private slots:
             for (int s = 0; s < 4; ++s)
                 QCOMPARE(m.getY(s, p), ys[std::size_t(p * 4 + s)]);
         }
-        QCOMPARE(restored->dataNoField()->text(), QString("7"));
+        QCOMPARE(restored->findChild<QLineEdit *>("txtDataNo")->text(), QString("7"));
         // Unsaved: closing asks, and a save ends the journal.
         again.dialogs.answer(Dialogs::Yes);
         restored->parentWidget()->close();
@@ -357,7 +357,7 @@ private slots:
             r.rt().window()->saveChart();
         } else if (ending == "clear") {
             r.h->dialogs.answer(Dialogs::No);
-            r.rt().window()->clearButton()->click();
+            r.rt().window()->findChild<QToolButton *>("tbntClr")->click();
         } else if (ending == "run") {
             r.h->dialogs.answer(Dialogs::No);
             r.run();

@@ -25,7 +25,7 @@ struct Recorder : GraphRig {
     RealTimeController &rt() { return h.program->realTime(); }
     RealTimeRecording &recording() { return rt().recording(); }
     ChartModel &chart() { return realTime()->model(); }
-    QString text(const char *field) { return realTime()->field(field)->text(); }
+    QString text(const char *field) { return realTime()->findChild<QLineEdit *>(field)->text(); }
     bool enabled(const char *name) { return h.find<QWidget>(name)->isEnabled(); }
 
     void run(const QString &count = " 2000", int minutes = 0, int seconds = 2)
@@ -50,9 +50,9 @@ struct Recorder : GraphRig {
     // A user picks an item in one of the window's interval boxes.
     void pickInterval(int minutes, int seconds)
     {
-        realTime()->minutesBox()->setCurrentIndex(minutes);
-        realTime()->secondsBox()->setCurrentIndex(seconds);
-        emit realTime()->secondsBox()->activated(seconds);
+        realTime()->findChild<QComboBox *>("ComboBox1")->setCurrentIndex(minutes);
+        realTime()->findChild<QComboBox *>("ComboBox2")->setCurrentIndex(seconds);
+        emit realTime()->findChild<QComboBox *>("ComboBox2")->activated(seconds);
     }
 };
 
@@ -181,7 +181,7 @@ private slots:
         r.run("", 0, 5);
         QCOMPARE(r.h.dialogs.messages().last(), QString(" n'est pas valide.\n"));
         QVERIFY(!r.recording().running());
-        QCOMPARE(r.realTime()->secondsBox()->currentText(), QString("05"));
+        QCOMPARE(r.realTime()->findChild<QComboBox *>("ComboBox2")->currentText(), QString("05"));
         QCOMPARE(r.h.main->session().realTimeRate(), 2);
         // The next dialog starts at the window's boxes, its period at 2000 samples of 2 s.
         QString seconds, period;
@@ -206,7 +206,7 @@ private slots:
         QCOMPARE(r.h.main->session().realTimeRate(), 5);
         QCOMPARE(r.recording().axisExtensionStep(), 500 * kSecond);
         r.pickInterval(0, 0); // no interval: 00:02
-        QCOMPARE(r.realTime()->secondsBox()->currentText(), QString("02"));
+        QCOMPARE(r.realTime()->findChild<QComboBox *>("ComboBox2")->currentText(), QString("02"));
         QCOMPARE(r.h.main->session().realTimeRate(), 2);
     }
 

@@ -1,7 +1,10 @@
 // What the data logger window and the table window show, without windows: the data set
 // grid's texts under a comma and a point for decimals, the chart's part of the store for
-// one set, the table window's rows, and a table turned into graph points.
+// one set and the chart it makes, the table window's rows, and a table turned into graph
+// points.
 #include "LoggerTestUtil.h"
+#include "chart/ChartModel.h"
+#include "logger/DataSetChart.h"
 #include "logger/DataSetGrid.h"
 #include "logger/TableToGraph.h"
 #include "core/Formats.h"
@@ -129,6 +132,30 @@ private slots:
         QCOMPARE(v.intervalSeconds, 4500);
         QCOMPARE(v.dataNo, "2");
         QVERIFY(!dataSetView(store, 3).valid);
+    }
+
+    // A data set into a chart that showed something else: four series of its records,
+    // each channel in its own series, at its records' times.
+    void setIntoChart()
+    {
+        const auto a = makeSet(kStart, 2, {{1, 2, 3, 4}, {5, 6, 7, 8}});
+        const auto b = makeSet(kStart.addDays(1), 60, {{10, 20, 30, 40}, {-50, 60, 70, 80}, {90, 100, 110, 120}});
+        DataSetStore store;
+        QCOMPARE(store.parse(imageOf({a, b}), kStart), 0);
+        ChartModel chart;
+        chart.setSeriesCount(1);
+        chart.setPointCount(500);
+        fillChartWithDataSet(store, 1, chart);
+        QCOMPARE(chart.seriesCount(), 4);
+        QCOMPARE(chart.pointCount(), 3);
+        const float y[3][4] = {{1.0f, 2.0f, 3.0f, 4.0f}, {-5.0f, 6.0f, 7.0f, 8.0f}, {9.0f, 10.0f, 11.0f, 12.0f}};
+        for (int p = 0; p < 3; ++p) {
+            const double x = toDayCount(kStart.addDays(1).addSecs(60 * p));
+            for (int s = 0; s < 4; ++s) {
+                QCOMPARE(chart.getY(s, p), y[p][s]);
+                QVERIFY2(qAbs(chart.getX(s, p) - x) < 1e-9, qPrintable(QString("series %1 point %2").arg(s).arg(p)));
+            }
+        }
     }
 
     // A table of readings the meter took in the hour that the spring clock change skips

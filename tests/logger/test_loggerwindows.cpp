@@ -382,7 +382,7 @@ private slots:
         TfrmGraph *g = dataLoggerWindow(h);
         QVERIFY(g);
         QCOMPARE(g->windowTitle(), "DataLogger");
-        QVERIFY(g->dataSetPanel()->isVisible());
+        QVERIFY(g->findChild<QWidget *>("pnlDataSets")->isVisible());
         QTableWidget *grid = g->findChild<QTableWidget *>("Grid2");
         DataLoggerController *logger = &h.program->dataLogger();
         const DataSetStore &store = logger->store();
@@ -399,10 +399,10 @@ private slots:
         QCOMPARE(chart.pointCount(), 2);
         QCOMPARE(chart.getY(3, 1), 21.3f);
         QCOMPARE(chart.getX(0, 1), toDayCount(kSetStart.addSecs(2)));
-        QCOMPARE(g->field("txtStartTime")->text(), "03/11/2025 14:00:00");
-        QCOMPARE(g->field("txtDataNo")->text(), "2");
-        QCOMPARE(g->secondsBox()->currentText(), "02");
-        QCOMPARE(g->minutesBox()->currentText(), "00");
+        QCOMPARE(g->findChild<QLineEdit *>("txtStartTime")->text(), "03/11/2025 14:00:00");
+        QCOMPARE(g->findChild<QLineEdit *>("txtDataNo")->text(), "2");
+        QCOMPARE(g->findChild<QComboBox *>("ComboBox2")->currentText(), "02");
+        QCOMPARE(g->findChild<QComboBox *>("ComboBox1")->currentText(), "00");
 
         clickRow(*grid, 2);
         QCOMPARE(chart.pointCount(), 2);
@@ -414,14 +414,14 @@ private slots:
             }
         QCOMPARE(chart.getMinX(), toDayCount(kSetStart.addDays(1)));
         QCOMPARE(chart.getMaxX(), toDayCount(kSetStart.addDays(1).addSecs(2 * 4500)));
-        QCOMPARE(g->minutesBox()->currentIndex(), -1); // 75 minutes: no such item
-        QCOMPARE(g->secondsBox()->currentText(), "00");
-        QCOMPARE(g->field("txtDataNo")->text(), "2");
+        QCOMPARE(g->findChild<QComboBox *>("ComboBox1")->currentIndex(), -1); // 75 minutes: no such item
+        QCOMPARE(g->findChild<QComboBox *>("ComboBox2")->currentText(), "00");
+        QCOMPARE(g->findChild<QLineEdit *>("txtDataNo")->text(), "2");
 
         clickRow(*grid, 1);
         QCOMPARE(chart.pointCount(), 3);
-        QCOMPARE(g->minutesBox()->currentText(), "01");
-        QCOMPARE(g->secondsBox()->currentText(), "30");
+        QCOMPARE(g->findChild<QComboBox *>("ComboBox1")->currentText(), "01");
+        QCOMPARE(g->findChild<QComboBox *>("ComboBox2")->currentText(), "30");
 
         // A second load reuses the window.
         QMdiSubWindow *frame = qobject_cast<QMdiSubWindow *>(g->parentWidget());
@@ -489,7 +489,7 @@ private slots:
         QCOMPARE(g->model().pointCount(), 0);
         QCOMPARE(g->model().getMinX(), toDayCount(kSetStart));
         QCOMPARE(g->model().getMaxX(), toDayCount(kSetStart));
-        QCOMPARE(g->field("txtDataNo")->text(), "0");
+        QCOMPARE(g->findChild<QLineEdit *>("txtDataNo")->text(), "0");
     }
 
     // Download, save the collection, open it again: the same grid and the same chart.

@@ -1,42 +1,16 @@
-#include "GraphDialogs.h"
+#include "TfrmSetupScale.h"
+
+#include "DialogButtons.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace qx {
-
-namespace {
-QDialogButtonBox *okCancel(QDialog *dialog)
-{
-    auto *buttons = new QDialogButtonBox(dialog);
-    QPushButton *ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
-    ok->setObjectName("btnOK");
-    ok->setDefault(true);
-    buttons->addButton(QCoreApplication::translate("GraphDialogs", "Annuler"), QDialogButtonBox::RejectRole)->setObjectName("btnCancel");
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return buttons;
-}
-} // namespace
-
-TfrmAnnoEdit::TfrmAnnoEdit(QWidget *parent) : QDialog(parent)
-{
-    setObjectName("frmAnnoEdit");
-    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint);
-    auto *layout = new QVBoxLayout(this);
-    m_edit = new QLineEdit(this);
-    m_edit->setObjectName("Edit1");
-    m_edit->setFixedWidth(297);
-    layout->addWidget(m_edit);
-    layout->addWidget(okCancel(this));
-}
 
 TfrmSetupScale::TfrmSetupScale(QWidget *parent) : QDialog(parent)
 {
@@ -63,7 +37,7 @@ TfrmSetupScale::TfrmSetupScale(QWidget *parent) : QDialog(parent)
     m_save = new QCheckBox(tr("Sauvegarder cette configuration"), this);
     m_save->setObjectName("chkSave");
     layout->addWidget(m_save);
-    layout->addWidget(okCancel(this));
+    layout->addWidget(okCancelButtons(this));
 }
 
 } // namespace qx

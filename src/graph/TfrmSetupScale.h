@@ -1,5 +1,5 @@
 #pragma once
-// The small dialogs of the graph windows: the annotation text and the Y-axis scales.
+// The minimum and maximum of the Y axis of each channel, as whole numbers.
 #include <QDialog>
 #include <array>
 
@@ -8,18 +8,6 @@ class QLineEdit;
 
 namespace qx {
 
-// Asks for an annotation's text: one field, OK and "Annuler".
-class TfrmAnnoEdit : public QDialog {
-    Q_OBJECT
-public:
-    explicit TfrmAnnoEdit(QWidget *parent = nullptr);
-    QLineEdit *edit() const { return m_edit; }
-
-private:
-    QLineEdit *m_edit;
-};
-
-// The minimum and maximum of the Y axis of each channel, as whole numbers.
 class TfrmSetupScale : public QDialog {
     Q_OBJECT
 public:
