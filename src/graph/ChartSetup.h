@@ -2,6 +2,7 @@
 // Preparing a chart for a graph window: from the chart template when there is one, with
 // the program's own defaults when there is not.
 #include "chart/ChartModel.h"
+#include "core/DayCount.h"
 
 #include <functional>
 
@@ -21,7 +22,7 @@ void applyChartDefaults(ChartModel &chart, int seriesCount, double maxY, double 
 inline constexpr int kRealTimeSeries = 4;
 inline constexpr double kRealTimeMaxY = 50;
 inline constexpr double kRealTimeMinY = -10;
-inline constexpr double kRealTimeSpanDays = 110.0 / 86400.0;
+inline constexpr double kRealTimeSpanDays = 110.0 / kSecondsPerDay;
 inline constexpr int kRealTimePoints = 100;
 
 // The template shipped with the program: the chart the real-time window gets without a

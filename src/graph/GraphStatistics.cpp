@@ -1,5 +1,6 @@
 #include "GraphStatistics.h"
 
+#include "core/DayCount.h"
 #include "core/Formats.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@ GraphStatistics computeStatistics(const ChartModel &chart)
     st.first = chart.getX(0, 0);
     if (n >= 2) {
         const double last = chart.getX(0, n - 1);
-        const double seconds = (last - st.first) / (n - 1) * 86400.0 + 0.5;
+        const double seconds = (last - st.first) / (n - 1) * kSecondsPerDay + 0.5;
         st.intervalSeconds = std::isfinite(seconds) && seconds > 0 && seconds < 1e9 ? int(seconds) : 0;
     }
     const int series = std::min(chart.seriesCount(), 4);

@@ -3,6 +3,7 @@
 // the poll tick lands in it, and what a stop, a clear or a change of interval does to it.
 // No widgets: the real-time window shows the texts this returns.
 #include "chart/ChartModel.h"
+#include "core/DayCount.h"
 #include "meter/MeterSession.h"
 
 #include <array>
@@ -11,7 +12,7 @@
 namespace qx {
 
 inline constexpr int kDefaultSampleCount = 2000;
-inline constexpr double kSecondDays = 1.0 / 86400.0;
+inline constexpr double kSecondDays = 1.0 / kSecondsPerDay;
 inline constexpr double kInitialSpanSeconds = 100;     // X span of a fresh Run
 inline constexpr double kStartupExtensionSeconds = 10; // axis push past a late sample
 inline constexpr int kStopWaitLimitMs = 2500;

@@ -29,7 +29,7 @@ namespace {
 constexpr int kEmptySeries = 1;
 constexpr double kEmptyMaxY = 130;
 constexpr double kEmptyMinY = 30;
-constexpr double kEmptySpanDays = 500.0 / 86400.0;
+constexpr double kEmptySpanDays = 500.0 / kSecondsPerDay;
 constexpr int kEmptyPoints = 500;
 // A data set, and a table turned into a graph.
 constexpr int kSetSeries = 4;
