@@ -270,7 +270,8 @@ private:
     Annotation &slot(int index);
     VertLine &vertSlot(int index);
     void relayout(int seriesCount, int pointCount);
-    friend class ChartStateReader;
+    friend class ChartStateReader; // ChartState.cpp
+    friend class ChartStateWriter;
 
     int m_seriesCount = 1;
     int m_pointCount = 0;
