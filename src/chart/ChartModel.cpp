@@ -226,7 +226,6 @@ void ChartModel::setWorkingAxis(int band)
 }
 
 void ChartModel::setScaleModeY(int mode) { working().scaleMode = mode; }
-int ChartModel::scaleModeY() const { return working().scaleMode; }
 void ChartModel::setMinY(double v) { working().minY = v; }
 void ChartModel::setMaxY(double v) { working().maxY = v; }
 double ChartModel::getMinY() const { return working().minY; }
