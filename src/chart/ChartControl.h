@@ -13,7 +13,6 @@
 class QCustomPlot;
 class QPainter;
 class QPrinter;
-class QScrollBar;
 
 namespace qx {
 

@@ -207,12 +207,17 @@ void ChartLayout::ensure(bool force)
         m_plot->setViewport(m_plot->rect());
     if (!force && m_laidOut == m_plot->viewport())
         return;
+    layOut(m_plot->viewport());
+    m_laidOut = m_plot->viewport();
+}
+
+void ChartLayout::layOut(const QRect &outer)
+{
     QCPLayoutGrid *l = m_plot->plotLayout();
-    l->setOuterRect(m_plot->viewport());
+    l->setOuterRect(outer);
     l->update(QCPLayoutElement::upPreparation);
     l->update(QCPLayoutElement::upMargins);
     l->update(QCPLayoutElement::upLayout);
-    m_laidOut = m_plot->viewport();
 }
 
 // The rows get the share plus their own margins (the bottom band carries the X labels), so
@@ -221,11 +226,7 @@ void ChartLayout::balanceBands(const QRect &outer)
 {
     if (!m_bandGrid || m_rects.size() < 2 || outer.isEmpty())
         return;
-    QCPLayoutGrid *l = m_plot->plotLayout();
-    l->setOuterRect(outer);
-    l->update(QCPLayoutElement::upPreparation);
-    l->update(QCPLayoutElement::upMargins);
-    l->update(QCPLayoutElement::upLayout);
+    layOut(outer);
     double total = 0, margins = 0;
     for (QCPAxisRect *r : m_rects) {
         total += r->outerRect().height();

@@ -66,6 +66,7 @@ public:
 
 private:
     LayoutKey wanted() const;
+    void layOut(const QRect &outer);
     void applyBandLook(int band, const QFont &font);
 
     const QWidget &m_control;

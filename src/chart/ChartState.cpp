@@ -205,24 +205,16 @@ private:
     }
     bool good() const { return m_error.isEmpty() && m_in.status() == QDataStream::Ok; }
 
-    qint32 i32()
+    template <typename T>
+    T get()
     {
-        qint32 v = 0;
+        T v = 0;
         m_in >> v;
         return v;
     }
-    double f64()
-    {
-        double v = 0;
-        m_in >> v;
-        return v;
-    }
-    float f32()
-    {
-        quint32 bits = 0;
-        m_in >> bits;
-        return std::bit_cast<float>(bits);
-    }
+    qint32 i32() { return get<qint32>(); }
+    double f64() { return get<double>(); }
+    float f32() { return std::bit_cast<float>(get<quint32>()); }
     bool flag()
     {
         quint8 v = 0;
