@@ -7,12 +7,12 @@
 #include <QCursor>
 #include <QRect>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QCustomPlot;
 class QPainter;
 class QPrinter;
-class QScrollBar;
 
 namespace qx {
 
@@ -100,6 +100,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Runs `draw` with the chart laid out at `size`, then lays it out for the screen again.
+    void laidOutAt(const QSize &size, const std::function<void()> &draw);
+
     class Impl;
     std::unique_ptr<Impl> d;
     ChartModel m_model;

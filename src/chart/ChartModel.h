@@ -118,9 +118,7 @@ public:
     void setDateTimeMode(int mode) { m_dateTimeMode = mode; }
     int dateTimeMode() const { return m_dateTimeMode; }
     void setDoubleX(bool on) { m_doubleX = on; }
-    bool doubleX() const { return m_doubleX; }
     void setSeriesByPoint(bool on) { m_seriesByPoint = on; }
-    bool seriesByPoint() const { return m_seriesByPoint; }
 
     // --- look ------------------------------------------------------------------------
     void setSeriesLabel(int series, const QString &label);
@@ -141,7 +139,6 @@ public:
     void setGridStyle(int style) { m_gridStyle = style; } // 2: dotted
     int gridStyle() const { return m_gridStyle; }
     void setDataLabels(int mode) { m_dataLabels = mode; }
-    int dataLabels() const { return m_dataLabels; }
     // The font of the chart's texts as QFont::toString() writes it; empty: the default font.
     void setFontDescription(const QString &f) { m_fontDescription = f; }
     const QString &fontDescription() const { return m_fontDescription; }
@@ -153,7 +150,6 @@ public:
     void setScaleModeX(int mode) { m_scaleModeX = mode; }
     int scaleModeX() const { return m_scaleModeX; }
     void setScaleModeY(int mode);
-    int scaleModeY() const;
     void setMinX(double v) { m_minX = v; }
     void setMaxX(double v) { m_maxX = v; }
     double getMinX() const { return m_minX; }
@@ -270,7 +266,8 @@ private:
     Annotation &slot(int index);
     VertLine &vertSlot(int index);
     void relayout(int seriesCount, int pointCount);
-    friend class ChartStateReader;
+    friend class ChartStateReader; // ChartState.cpp
+    friend class ChartStateWriter;
 
     int m_seriesCount = 1;
     int m_pointCount = 0;

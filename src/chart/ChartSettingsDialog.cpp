@@ -141,8 +141,7 @@ void ChartSettingsDialog::buildColors()
                             QT_TRANSLATE_NOOP("ChartSettingsDialog", "Textes")};
     for (std::size_t i = 0; i < 4; ++i) {
         QPushButton *b = colorButton(QLatin1String(names[i]), m_colors[i]);
-        m_colorButtons[i] = b;
-        connect(b, &QPushButton::clicked, this, [this, i] { chooseColor(m_colorButtons[i], m_colors[i]); });
+        connect(b, &QPushButton::clicked, this, [this, i, b] { chooseColor(b, m_colors[i]); });
         form->addRow(QCoreApplication::translate("ChartSettingsDialog", labels[i]), b);
     }
     m_tabs->addTab(page, QCoreApplication::translate("ChartSettingsDialog", "Couleurs"));
@@ -292,24 +291,12 @@ double ChartSettingsDialog::xLimitValue(QWidget *field) const
     return 0;
 }
 
-void ChartSettingsDialog::setChartColor(ColorRole role, int bgr)
-{
-    m_colors[std::size_t(role)] = bgr;
-    if (QPushButton *b = m_colorButtons[std::size_t(role)])
-        paintButton(b, bgr);
-}
-
 void ChartSettingsDialog::setSeriesColor(int series, int bgr)
 {
     if (series < 0 || std::size_t(series) >= m_seriesColors.size())
         return;
     m_seriesColors[std::size_t(series)] = bgr;
     paintButton(m_seriesButtons[std::size_t(series)], bgr);
-}
-
-int ChartSettingsDialog::seriesColor(int series) const
-{
-    return series >= 0 && std::size_t(series) < m_seriesColors.size() ? m_seriesColors[std::size_t(series)] : 0;
 }
 
 void ChartSettingsDialog::setFontDescription(const QString &font)

@@ -27,7 +27,6 @@ class ChartSettingsDialog : public QDialog {
     Q_OBJECT
 public:
     enum Page { TitlesPage, ColorsPage, SeriesPage, FontPage, AxisPage };
-    enum ColorRole { ForeColor, BackColor, DeskColor, TextColor };
 
     // `dialogs` asks for colours and fonts; it must outlive the dialog.
     ChartSettingsDialog(const ChartModel &model, Dialogs &dialogs, QWidget *parent = nullptr);
@@ -36,15 +35,11 @@ public:
     // Writes the fields of the pages shown into `model`.
     void apply(ChartModel &model) const;
 
-    // The colours and the font chosen so far (what the buttons set).
-    void setChartColor(ColorRole role, int bgr);
-    int chartColor(ColorRole role) const { return m_colors[std::size_t(role)]; }
+    // A series colour as its button sets it.
     void setSeriesColor(int series, int bgr);
-    int seriesColor(int series) const;
-    void setFontDescription(const QString &font);
-    const QString &fontDescription() const { return m_font; }
 
 private:
+    void setFontDescription(const QString &font);
     struct Edited {
         QString initial;
         QLineEdit *edit = nullptr;
@@ -81,7 +76,6 @@ private:
 
     std::array<int, 4> m_colors{};
     std::array<int, 4> m_initialColors{};
-    std::array<QPushButton *, 4> m_colorButtons{};
 
     std::vector<Edited> m_seriesLabels;
     std::vector<int> m_seriesColors, m_initialSeriesColors;

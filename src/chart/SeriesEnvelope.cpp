@@ -302,6 +302,76 @@ void SeriesEnvelope::prefetchAround(const View &v, int point) const
         __builtin_prefetch(m_levels[level].data() + (std::size_t(point) >> (kLeafBits + level)));
 }
 
+// The end of the piece that begins before `q`: the joined points from `q` on that lie in
+// the piece's column, their lowest and highest values and the last one's key.
+template <class InColumn>
+int SeriesEnvelope::pieceEnd(const View &v, int q, int end, const InColumn &inColumn, float &lo, float &hi,
+                             double &lastKey) const
+{
+    // Blocks are tried from the finest up, each one level coarser than the last one
+    // taken: a column spanning n points costs about 2 log n blocks.
+    int reach = 0;
+    while (q < end) {
+        bool took = false;
+        for (int level = std::min(levelAt(q), reach); level >= 0; --level) {
+            const int stop = std::min(m_count, q + (kLeaf << level));
+            if (stop > end)
+                continue;
+            const Node &n = m_levels[std::size_t(level)][std::size_t(q) >> (kLeafBits + level)];
+            if ((n.flags & (kLinked | kFirstJoin)) == (kLinked | kFirstJoin) && inColumn(n.lastKey)) {
+                lo = std::min(lo, n.lo);
+                hi = std::max(hi, n.hi);
+                lastKey = n.lastKey;
+                q = stop;
+                took = true;
+                reach = level + 1;
+                break;
+            }
+            reach = level - 1;
+        }
+        if (took)
+            continue;
+        const Node &block = m_levels[0][std::size_t(q) >> kLeafBits];
+        if ((block.flags & kLinked) && ((q & (kLeaf - 1)) != 0 || (block.flags & kFirstJoin))) {
+            // In a block whose points are all drawn and joined only the column decides:
+            // the points up to the first one beyond it, found by halving.
+            const int stop = std::min({end, m_count, ((q >> kLeafBits) + 1) << kLeafBits});
+            const auto keyAt = [&](int i) { return (v.x[std::size_t(i) * v.stride] - v.keyOffset) * v.keyScale; };
+            int beyond = stop;
+            if (!(stop == std::min(m_count, ((q >> kLeafBits) + 1) << kLeafBits) && inColumn(block.lastKey))) {
+                int a = q, b = stop;
+                while (a < b) {
+                    const int mid = (a + b) / 2;
+                    if (inColumn(keyAt(mid)))
+                        a = mid + 1;
+                    else
+                        b = mid;
+                }
+                beyond = a;
+            }
+            for (int i = q; i < beyond; ++i) {
+                const float y = v.y[std::size_t(i) * v.stride];
+                lo = std::min(lo, y);
+                hi = std::max(hi, y);
+            }
+            if (beyond > q)
+                lastKey = keyAt(beyond - 1);
+            q = beyond;
+            if (beyond < stop)
+                break;
+            continue;
+        }
+        const View::Point next = v.at(q);
+        if (!v.joins(next, lastKey) || !inColumn(next.key))
+            break;
+        lo = std::min(lo, next.y);
+        hi = std::max(hi, next.y);
+        lastKey = next.key;
+        ++q;
+    }
+    return q;
+}
+
 // Walks the drawn points of the key axis's range (with the one before and the one after
 // it, whose lines reach into the range) piece by piece: a piece is a run of joined points
 // in one column. `piece(first, last, lo, hi, joined)` gets each with its lowest and
@@ -339,68 +409,7 @@ void SeriesEnvelope::sweep(const View &v, const AxisPixels &key, double detail, 
             prefetchAround(v, p + 2 * run);
         float lo = start.y, hi = start.y;
         double lastKey = start.key;
-        int q = p + 1;
-        // Blocks are tried from the finest up, each one level coarser than the last one
-        // taken: a column spanning n points costs about 2 log n blocks.
-        int reach = 0;
-        while (q < end) {
-            bool took = false;
-            for (int level = std::min(levelAt(q), reach); level >= 0; --level) {
-                const int stop = std::min(m_count, q + (kLeaf << level));
-                if (stop > end)
-                    continue;
-                const Node &n = m_levels[std::size_t(level)][std::size_t(q) >> (kLeafBits + level)];
-                if ((n.flags & (kLinked | kFirstJoin)) == (kLinked | kFirstJoin) && inColumn(n.lastKey)) {
-                    lo = std::min(lo, n.lo);
-                    hi = std::max(hi, n.hi);
-                    lastKey = n.lastKey;
-                    q = stop;
-                    took = true;
-                    reach = level + 1;
-                    break;
-                }
-                reach = level - 1;
-            }
-            if (took)
-                continue;
-            const Node &block = m_levels[0][std::size_t(q) >> kLeafBits];
-            if ((block.flags & kLinked) && ((q & (kLeaf - 1)) != 0 || (block.flags & kFirstJoin))) {
-                // In a block whose points are all drawn and joined only the column decides:
-                // the points up to the first one beyond it, found by halving.
-                const int stop = std::min({end, m_count, ((q >> kLeafBits) + 1) << kLeafBits});
-                const auto keyAt = [&](int i) { return (v.x[std::size_t(i) * v.stride] - v.keyOffset) * v.keyScale; };
-                int beyond = stop;
-                if (!(stop == std::min(m_count, ((q >> kLeafBits) + 1) << kLeafBits) && inColumn(block.lastKey))) {
-                    int a = q, b = stop;
-                    while (a < b) {
-                        const int mid = (a + b) / 2;
-                        if (inColumn(keyAt(mid)))
-                            a = mid + 1;
-                        else
-                            b = mid;
-                    }
-                    beyond = a;
-                }
-                for (int i = q; i < beyond; ++i) {
-                    const float y = v.y[std::size_t(i) * v.stride];
-                    lo = std::min(lo, y);
-                    hi = std::max(hi, y);
-                }
-                if (beyond > q)
-                    lastKey = keyAt(beyond - 1);
-                q = beyond;
-                if (beyond < stop)
-                    break;
-                continue;
-            }
-            const View::Point next = v.at(q);
-            if (!v.joins(next, lastKey) || !inColumn(next.key))
-                break;
-            lo = std::min(lo, next.y);
-            hi = std::max(hi, next.y);
-            lastKey = next.key;
-            ++q;
-        }
+        const int q = pieceEnd(v, p + 1, end, inColumn, lo, hi, lastKey);
         run = q - p;
         piece(p, q - 1, lo, hi, joined);
         previousLast = q - 1;

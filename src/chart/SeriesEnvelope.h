@@ -104,6 +104,8 @@ private:
     int firstKeyAtLeast(const View &v, double key, bool strictlyAbove) const;
     int nextDrawn(const View &v, int from, int end) const;
     void prefetchAround(const View &v, int point) const;
+    template <class InColumn>
+    int pieceEnd(const View &v, int q, int end, const InColumn &inColumn, float &lo, float &hi, double &lastKey) const;
     template <class Emit>
     void sweep(const View &v, const AxisPixels &key, double detail, Emit &&piece) const;
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace qx {
 
@@ -21,21 +22,6 @@ namespace {
 constexpr char kMagic[8] = {'Q', 'X', '7', '3', '6', 'J', 'N', 'L'};
 constexpr int kFixedHeaderSize = 8 + 4 + 8 + 4 + 4 + 8 + 4; // up to the chart state
 constexpr const char *kSuffix = ".qxj";
-
-const std::array<quint32, 256> &crcTable()
-{
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 i = 0; i < 256; ++i) {
-            quint32 c = i;
-            for (int k = 0; k < 8; ++k)
-                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    return table;
-}
 
 template <class T> void put(char *&p, T value)
 {
@@ -89,7 +75,7 @@ QByteArray encodeHeader(const JournalHeader &h)
     put<quint32>(p, quint32(h.chartState.size()));
     out += h.chartState;
     char crc[4];
-    qToLittleEndian(crc32(out.constData(), out.size()), crc);
+    qToLittleEndian(quint32(crc32_z(0, reinterpret_cast<const Bytef *>(out.constData()), size_t(out.size()))), crc);
     out.append(crc, 4);
     return out;
 }
@@ -104,7 +90,7 @@ std::array<char, kJournalRecordSize> encodeRecord(quint32 number, const LiveSamp
     p += 3;
     for (float t : s.temperature)
         putFloat(p, t);
-    put<quint32>(p, crc32(r.data(), kJournalRecordSize - 4));
+    put<quint32>(p, quint32(crc32_z(0, reinterpret_cast<const Bytef *>(r.data()), kJournalRecordSize - 4)));
     return r;
 }
 
@@ -116,15 +102,6 @@ bool fail(QString *error, const QString &text)
 }
 
 } // namespace
-
-quint32 crc32(const char *data, qint64 size, quint32 crc)
-{
-    const auto &t = crcTable();
-    crc = ~crc;
-    for (qint64 i = 0; i < size; ++i)
-        crc = t[(crc ^ quint8(data[i])) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
 
 JournalRead readJournal(const QString &path, JournalContent &content, QString *error)
 {
@@ -165,8 +142,8 @@ JournalRead readJournal(const QString &path, JournalContent &content, QString *e
     const QByteArray crcBytes = f.read(4);
     if (h.chartState.size() != qint64(stateSize) || crcBytes.size() != 4)
         return bad(QT_TRANSLATE_NOOP("RecordingJournal", "en-tête coupé"));
-    quint32 crc = crc32(fixed.constData(), fixed.size());
-    crc = crc32(h.chartState.constData(), h.chartState.size(), crc);
+    uLong crc = crc32_z(0, reinterpret_cast<const Bytef *>(fixed.constData()), size_t(fixed.size()));
+    crc = crc32_z(crc, reinterpret_cast<const Bytef *>(h.chartState.constData()), size_t(h.chartState.size()));
     if (qFromLittleEndian<quint32>(crcBytes.constData()) != crc)
         return bad(QT_TRANSLATE_NOOP("RecordingJournal", "contrôle de l'en-tête faux"));
     if (h.plannedCount == 0 || !std::isfinite(h.startTime))
@@ -184,7 +161,7 @@ JournalRead readJournal(const QString &path, JournalContent &content, QString *e
         const char *q = r;
         const quint32 number = get<quint32>(q);
         const quint32 check = qFromLittleEndian<quint32>(r + kJournalRecordSize - 4);
-        if (check != crc32(r, kJournalRecordSize - 4) || number != quint32(i)) {
+        if (check != crc32_z(0, reinterpret_cast<const Bytef *>(r), kJournalRecordSize - 4) || number != quint32(i)) {
             content.tornTail = true; // a torn or spoiled write ends the recording there
             break;
         }

@@ -30,8 +30,6 @@ inline constexpr qint64 kMaxJournalChartState = 64ll * 1024 * 1024;
 // The disk is asked to keep the records at most this often.
 inline constexpr qint64 kJournalSyncIntervalMs = 5000;
 
-quint32 crc32(const char *data, qint64 size, quint32 crc = 0);
-
 struct JournalHeader {
     double startTime = 0;    // day count
     quint32 interval = 0;    // seconds between samples

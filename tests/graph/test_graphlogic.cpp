@@ -316,6 +316,16 @@ private slots:
         QVERIFY(!back.options().allowAxisPage);
     }
 
+    // The block's header: magic, version, payload length and the payload's CRC-32 (the
+    // well-known check value of "123456789"), as charts and templates already on disk hold it.
+    void stateBlockHeaderAndChecksum()
+    {
+        QCOMPARE(ChartModel::sealState(QByteArray("123456789")),
+                 QByteArray("QXCS\x01\x00\x00\x00\x09\x00\x00\x00\x26\x39\xF4\xCB"
+                            "123456789",
+                            25));
+    }
+
     void damagedStateIsRefusedWhole_data()
     {
         QTest::addColumn<QByteArray>("block");

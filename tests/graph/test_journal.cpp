@@ -112,8 +112,16 @@ private slots:
         QCOMPARE(record.left(4), QByteArray(4, '\0'));     // sample number 0
         QCOMPARE(record.mid(12, 4), QByteArray(4, '\0'));  // status and padding
         QCOMPARE(record.mid(16, 4), QByteArray("\x00\x00\xA4\x41", 4)); // 20.5f
-        // The well-known check value of "123456789".
-        QCOMPARE(crc32("123456789", 9), 0xCBF43926u);
+        // The checksums journals already on disk hold: the header's, then the whole record
+        // with its own.
+        QCOMPARE(bytes.mid(headerSize - 4, 4), QByteArray("\x8F\xED\x70\xD1", 4));
+        QCOMPARE(record, QByteArray("\x00\x00\x00\x00"                                 // sample 0
+                                    "\x00\x00\x00\x00\xF0\x81\xE6\x40"                 // 46095.5
+                                    "\x00\x00\x00\x00"                                 // status
+                                    "\x00\x00\xA4\x41\x00\x00\x50\xC0\x00\x80\xA2\x44" // 20.5 -3.25 1300
+                                    "\x00\x00\x00\x00"                                 // 0
+                                    "\xAA\x95\xDB\xAF",                                // CRC-32
+                                    36));
     }
 
     void roundTripAndTornTail()
