@@ -7,6 +7,7 @@
 #include "device/MeterLock.h"
 #include "core/Clock.h"
 #include "sim/SimulatedMeter.h"
+#include "support/HexFixture.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -83,6 +84,8 @@ private slots:
     void exitCodes();
     void identify();
     void downloadListExport();
+    void collectionFixtures_data();
+    void collectionFixtures();
     void downloadRepairedByResumption();
     void downloadLinkFaults_data();
     void downloadLinkFaults();
@@ -220,6 +223,84 @@ void TestCli::downloadListExport()
     const Run local = cli({"export", "mem.ch4", "--set", "2", "--locale"}, french, folder.path());
     QCOMPARE(local.exitCode, 0);
     QCOMPARE(firstLines(local.out, 2), (QList<QByteArray>{"13/03/2026,22:00:00,\"3,1\",\"-19,1\",\"5,7\",OL\r", "13/03/2026,22:01:00,\"3,9\",\"-19,0\",\"6,0\",OL\r"}));
+}
+
+// list and export over collections made from the hand-written memory images: the whole
+// standard output of each, as a script reads it.
+void TestCli::collectionFixtures_data()
+{
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<QStringList>("arguments"); // after the command and the file
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QString plain = "C.UTF-8";
+    QTest::newRow("list, two sets") << "memory-two-sets.hex" << QStringList{"list"} << plain
+                                    << QByteArray("set  start                interval  count  unit  type\n"
+                                                  "1    2009-07-15T23:59:10  00:30     3      C     K\n"
+                                                  "2    2010-01-02T03:04:05  01:30     2      F     J\n");
+    QTest::newRow("list, cut set") << "memory-cut-set.hex" << QStringList{"list"} << plain
+                                   << QByteArray("set  start                interval  count  unit  type\n"
+                                                 "1    2026-02-28T12:00:00  100:00    0      C     T\n"
+                                                 "2    2024-02-29T23:59:58  00:02     2      C     E\n");
+    QTest::newRow("list, long image") << "memory-short-copy.hex" << QStringList{"list"} << plain
+                                      << QByteArray("set  start                interval  count  unit  type\n"
+                                                    "1    2026-03-14T09:30:00  00:02     1      C     K\n");
+    // Over range "OL", below -328 °C (the no-reading mark) an empty field; 2500 and -328 are
+    // readings.
+    QTest::newRow("export °C set over midnight")
+        << "memory-two-sets.hex" << QStringList{"export", "--set", "1"} << plain
+        << QByteArray("time,T1,T2,T3,T4\n"
+                      "2009-07-15T23:59:10,23.5,-10,OL,\n"
+                      "2009-07-15T23:59:40,2500,-328,OL,\n"
+                      "2009-07-16T00:00:10,0,-0.1,0.1,1000\n");
+    // °F converted to °C; the over-range mark is 1802.61 °C once converted.
+    QTest::newRow("export °F set, tsv") << "memory-two-sets.hex" << QStringList{"export", "--set", "2", "--format", "tsv"}
+                                        << plain
+                                        << QByteArray("time\tT1\tT2\tT3\tT4\n"
+                                                      "2010-01-02T03:04:05\t37.78\t0\t-17.78\t-28.89\n"
+                                                      "2010-01-02T03:05:35\t243.56\t1802.61\t\t398.89\n");
+    QTest::newRow("export cut set") << "memory-cut-set.hex" << QStringList{"export", "--set", "2"} << plain
+                                    << QByteArray("time,T1,T2,T3,T4\n"
+                                                  "2024-02-29T23:59:58,30,20,-10,\n"
+                                                  "2024-03-01T00:00:00,30.1,20.1,-10.1,\n");
+    QTest::newRow("export set without records") << "memory-cut-set.hex" << QStringList{"export", "--set", "1"} << plain
+                                                << QByteArray("time,T1,T2,T3,T4\n");
+    // The program's own lines: French numbers quoted in a comma file.
+    QTest::newRow("export --locale, French")
+        << "memory-two-sets.hex" << QStringList{"export", "--set", "1", "--locale"} << "fr_FR.UTF-8"
+        << QByteArray("15/07/2009,23:59:10,\"23,5\",\"-10,0\",OL,OL\r\n"
+                      "15/07/2009,23:59:40,\"2500,0\",\"-328,0\",OL,OL\r\n"
+                      "16/07/2009,00:00:10,\"0,0\",\"-0,1\",\"0,1\",\"1000,0\"\r\n");
+    QTest::newRow("export --locale, tsv") << "memory-two-sets.hex"
+                                          << QStringList{"export", "--set", "2", "--locale", "--format", "tsv"}
+                                          << "en_US.UTF-8"
+                                          << QByteArray("1/2/10\t3:04:05 AM\t37.8\t0.0\t-17.8\t-28.9\r\n"
+                                                        "1/2/10\t3:05:35 AM\t243.6\t1802.6\tOL\t398.9\r\n");
+}
+
+void TestCli::collectionFixtures()
+{
+    QFETCH(QString, image);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, locale);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir folder;
+    QByteArray bytes;
+    QString error;
+    QVERIFY2(test::readHexFile(test::fixturePath(image), bytes, error), qPrintable(error));
+    QFile ch4(folder.filePath("mem.ch4"));
+    QVERIFY(ch4.open(QIODevice::WriteOnly) && ch4.write(bytes) == bytes.size());
+    ch4.close();
+
+    QProcessEnvironment env = simulatedEnvironment();
+    env.insert("LC_ALL", locale);
+    arguments.insert(1, "mem.ch4");
+    const Run r = cli(arguments, env, folder.path());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QByteArray());
+    const QString difference = test::firstLineDifference(r.out, expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestCli::downloadRepairedByResumption()
