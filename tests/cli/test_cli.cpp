@@ -164,9 +164,32 @@ void TestCli::identify()
     const Run help = cli({"identify", "--help"});
     QCOMPARE(help.exitCode, 0);
     QVERIFY(help.out.startsWith("Usage: qx736-cli [--simulate] [--trace] identify\n"));
+    QCOMPARE(help.out, QByteArray("Usage: qx736-cli [--simulate] [--trace] identify\n"
+                                  "Prints the meter's model, firmware version and serial number.\n"
+                                  "Exit 1 when no meter answers.\n"));
     const Run overview = cli({"--help"});
     QCOMPARE(overview.exitCode, 0);
     QVERIFY(overview.out.contains("  download -o FILE.ch4 "));
+    QCOMPARE(overview.out,
+             QByteArray("Usage: qx736-cli [--simulate] [--trace] COMMAND [options]\n"
+                        "The QX736 thermometer from a shell.\n"
+                        "\n"
+                        "Commands:\n"
+                        "  identify                 model, firmware version and serial number\n"
+                        "  live                     the four readings, one line per sample\n"
+                        "  download -o FILE.ch4     the logger memory into a collection file (--csv FOLDER)\n"
+                        "  list FILE.ch4            the data sets of a collection file\n"
+                        "  export FILE.ch4 --set N  a data set as text; export FILE.ghf: a graph file\n"
+                        "  info                     the meter's information\n"
+                        "  set-clock                the meter's clock to this computer's time\n"
+                        "  set-interval MM:SS       the logger's recording interval\n"
+                        "  erase --yes              erase the logger memory\n"
+                        "\n"
+                        "  --simulate   the built-in simulated meter instead of the one on USB\n"
+                        "  --trace      print every exchange with the meter in hex on standard error\n"
+                        "  --help       this text; COMMAND --help: the command's own\n"
+                        "\n"
+                        "Exit status: 0 done, 1 the meter or a file failed, 2 bad usage.\n"));
 }
 
 void TestCli::downloadListExport()
@@ -204,6 +227,15 @@ void TestCli::downloadListExport()
                                                     "2026-03-13T22:01:00,3.9,-19,6,"}));
     const QByteArray set3 = readFile(folder.filePath("out/set3.csv"));
     QCOMPARE(firstLines(set3, 2), (QList<QByteArray>{"time,T1,T2,T3,T4", "2026-03-14T07:15:00,108,3.39,11,48.89"}));
+    // And whole: the simulated meter's demo recordings as the tool wrote them when they were
+    // checked (see tests/fixtures/README.md).
+    const auto sameAsFixture = [](const QByteArray &written, const char *fixture) {
+        const QString difference = test::firstLineDifference(written, readFile(test::fixturePath(fixture)));
+        return difference.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(fixture, difference);
+    };
+    QCOMPARE(sameAsFixture(set1, "simulated-meter-set1.csv"), QString());
+    QCOMPARE(sameAsFixture(set2, "simulated-meter-set2.csv"), QString());
+    QCOMPARE(sameAsFixture(set3, "simulated-meter-set3.csv"), QString());
 
     // export writes the same lines as the download's CSV; tsv with tabs.
     const Run csv = cli({"export", "mem.ch4", "--set", "2"}, simulatedEnvironment(), folder.path());
@@ -223,6 +255,7 @@ void TestCli::downloadListExport()
     const Run local = cli({"export", "mem.ch4", "--set", "2", "--locale"}, french, folder.path());
     QCOMPARE(local.exitCode, 0);
     QCOMPARE(firstLines(local.out, 2), (QList<QByteArray>{"13/03/2026,22:00:00,\"3,1\",\"-19,1\",\"5,7\",OL\r", "13/03/2026,22:01:00,\"3,9\",\"-19,0\",\"6,0\",OL\r"}));
+    QCOMPARE(sameAsFixture(local.out, "simulated-meter-set2-locale-fr.csv"), QString());
 }
 
 // list and export over collections made from the hand-written memory images: the whole
