@@ -1,12 +1,13 @@
 // Hand-written memory images (tests/fixtures/*.hex) opened as collections, and every file
 // the program writes of them compared whole with the file written by hand beside them:
 // the collection file it saves, and the tab and comma lines of a data set as the data
-// logger window's chart holds it.
+// logger window's chart holds it; and the data set grid's texts.
 #include "LoggerTestUtil.h"
 #include "support/HexFixture.h"
 
 #include "chart/ChartModel.h"
 #include "files/TextSave.h"
+#include "logger/DataSetGrid.h"
 
 #include <QLocale>
 #include <QTemporaryDir>
@@ -43,6 +44,8 @@ private slots:
     void collectionFile();
     void textFiles_data();
     void textFiles();
+    void dataSetGrid_data();
+    void dataSetGrid();
 };
 
 void TestGoldenFiles::collectionFile_data()
@@ -126,6 +129,38 @@ void TestGoldenFiles::textFiles()
     QVERIFY2(found, qPrintable(fixturePath(expected)));
     const QString difference = firstLineDifference(readWholeFile(path), want);
     QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("%1 against %2: %3").arg(image, expected, difference)));
+}
+
+// The grid's rows in French notation, cells joined by '|'.
+void TestGoldenFiles::dataSetGrid_data()
+{
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<QStringList>("rows");
+
+    // A °F set's offsets are tenths of a °F difference shown in °C: -10 is -0.6.
+    QTest::newRow("two sets") << "memory-two-sets.hex"
+                              << QStringList{"1|15/07/2009|23:59:10|00:30|3|C|K|0,5|-1,0|0,0|0,0",
+                                             "2|02/01/2010|03:04:05|01:30|2|F|J|-0,6|0,0|0,0|0,0"};
+    QTest::newRow("cut set") << "memory-cut-set.hex"
+                             << QStringList{"1|28/02/2026|12:00:00|100:00|0|C|T|0,0|0,0|0,0|0,0",
+                                            "2|29/02/2024|23:59:58|00:02|2|C|E|0,0|0,0|0,0|0,0"};
+    QTest::newRow("long image") << "memory-short-copy.hex"
+                                << QStringList{"1|14/03/2026|09:30:00|00:02|1|C|K|0,0|0,0|0,0|0,0"};
+}
+
+void TestGoldenFiles::dataSetGrid()
+{
+    QFETCH(QString, image);
+    QFETCH(QStringList, rows);
+    LoggerRig rig;
+    openFixture(rig, image);
+    if (QTest::currentTestFailed())
+        return;
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    QStringList shown;
+    for (const QStringList &row : dataSetGridRows(rig.store))
+        shown << row.join('|');
+    QCOMPARE(shown, rows);
 }
 
 QTEST_GUILESS_MAIN(TestGoldenFiles)
