@@ -7,6 +7,7 @@
 #include "device/MeterLock.h"
 #include "core/Clock.h"
 #include "sim/SimulatedMeter.h"
+#include "support/HexFixture.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -83,6 +84,8 @@ private slots:
     void exitCodes();
     void identify();
     void downloadListExport();
+    void collectionFixtures_data();
+    void collectionFixtures();
     void downloadRepairedByResumption();
     void downloadLinkFaults_data();
     void downloadLinkFaults();
@@ -161,9 +164,32 @@ void TestCli::identify()
     const Run help = cli({"identify", "--help"});
     QCOMPARE(help.exitCode, 0);
     QVERIFY(help.out.startsWith("Usage: qx736-cli [--simulate] [--trace] identify\n"));
+    QCOMPARE(help.out, QByteArray("Usage: qx736-cli [--simulate] [--trace] identify\n"
+                                  "Prints the meter's model, firmware version and serial number.\n"
+                                  "Exit 1 when no meter answers.\n"));
     const Run overview = cli({"--help"});
     QCOMPARE(overview.exitCode, 0);
     QVERIFY(overview.out.contains("  download -o FILE.ch4 "));
+    QCOMPARE(overview.out,
+             QByteArray("Usage: qx736-cli [--simulate] [--trace] COMMAND [options]\n"
+                        "The QX736 thermometer from a shell.\n"
+                        "\n"
+                        "Commands:\n"
+                        "  identify                 model, firmware version and serial number\n"
+                        "  live                     the four readings, one line per sample\n"
+                        "  download -o FILE.ch4     the logger memory into a collection file (--csv FOLDER)\n"
+                        "  list FILE.ch4            the data sets of a collection file\n"
+                        "  export FILE.ch4 --set N  a data set as text; export FILE.ghf: a graph file\n"
+                        "  info                     the meter's information\n"
+                        "  set-clock                the meter's clock to this computer's time\n"
+                        "  set-interval MM:SS       the logger's recording interval\n"
+                        "  erase --yes              erase the logger memory\n"
+                        "\n"
+                        "  --simulate   the built-in simulated meter instead of the one on USB\n"
+                        "  --trace      print every exchange with the meter in hex on standard error\n"
+                        "  --help       this text; COMMAND --help: the command's own\n"
+                        "\n"
+                        "Exit status: 0 done, 1 the meter or a file failed, 2 bad usage.\n"));
 }
 
 void TestCli::downloadListExport()
@@ -201,6 +227,15 @@ void TestCli::downloadListExport()
                                                     "2026-03-13T22:01:00,3.9,-19,6,"}));
     const QByteArray set3 = readFile(folder.filePath("out/set3.csv"));
     QCOMPARE(firstLines(set3, 2), (QList<QByteArray>{"time,T1,T2,T3,T4", "2026-03-14T07:15:00,108,3.39,11,48.89"}));
+    // And whole: the simulated meter's demo recordings as the tool wrote them when they were
+    // checked (see tests/fixtures/README.md).
+    const auto sameAsFixture = [](const QByteArray &written, const char *fixture) {
+        const QString difference = test::firstLineDifference(written, readFile(test::fixturePath(fixture)));
+        return difference.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(fixture, difference);
+    };
+    QCOMPARE(sameAsFixture(set1, "simulated-meter-set1.csv"), QString());
+    QCOMPARE(sameAsFixture(set2, "simulated-meter-set2.csv"), QString());
+    QCOMPARE(sameAsFixture(set3, "simulated-meter-set3.csv"), QString());
 
     // export writes the same lines as the download's CSV; tsv with tabs.
     const Run csv = cli({"export", "mem.ch4", "--set", "2"}, simulatedEnvironment(), folder.path());
@@ -220,6 +255,85 @@ void TestCli::downloadListExport()
     const Run local = cli({"export", "mem.ch4", "--set", "2", "--locale"}, french, folder.path());
     QCOMPARE(local.exitCode, 0);
     QCOMPARE(firstLines(local.out, 2), (QList<QByteArray>{"13/03/2026,22:00:00,\"3,1\",\"-19,1\",\"5,7\",OL\r", "13/03/2026,22:01:00,\"3,9\",\"-19,0\",\"6,0\",OL\r"}));
+    QCOMPARE(sameAsFixture(local.out, "simulated-meter-set2-locale-fr.csv"), QString());
+}
+
+// list and export over collections made from the hand-written memory images: the whole
+// standard output of each, as a script reads it.
+void TestCli::collectionFixtures_data()
+{
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<QStringList>("arguments"); // after the command and the file
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QString plain = "C.UTF-8";
+    QTest::newRow("list, two sets") << "memory-two-sets.hex" << QStringList{"list"} << plain
+                                    << QByteArray("set  start                interval  count  unit  type\n"
+                                                  "1    2009-07-15T23:59:10  00:30     3      C     K\n"
+                                                  "2    2010-01-02T03:04:05  01:30     2      F     J\n");
+    QTest::newRow("list, cut set") << "memory-cut-set.hex" << QStringList{"list"} << plain
+                                   << QByteArray("set  start                interval  count  unit  type\n"
+                                                 "1    2026-02-28T12:00:00  100:00    0      C     T\n"
+                                                 "2    2024-02-29T23:59:58  00:02     2      C     E\n");
+    QTest::newRow("list, long image") << "memory-short-copy.hex" << QStringList{"list"} << plain
+                                      << QByteArray("set  start                interval  count  unit  type\n"
+                                                    "1    2026-03-14T09:30:00  00:02     1      C     K\n");
+    // Over range "OL", below -328 °C (the no-reading mark) an empty field; 2500 and -328 are
+    // readings.
+    QTest::newRow("export °C set over midnight")
+        << "memory-two-sets.hex" << QStringList{"export", "--set", "1"} << plain
+        << QByteArray("time,T1,T2,T3,T4\n"
+                      "2009-07-15T23:59:10,23.5,-10,OL,\n"
+                      "2009-07-15T23:59:40,2500,-328,OL,\n"
+                      "2009-07-16T00:00:10,0,-0.1,0.1,1000\n");
+    // °F converted to °C; the over-range mark is 1802.61 °C once converted.
+    QTest::newRow("export °F set, tsv") << "memory-two-sets.hex" << QStringList{"export", "--set", "2", "--format", "tsv"}
+                                        << plain
+                                        << QByteArray("time\tT1\tT2\tT3\tT4\n"
+                                                      "2010-01-02T03:04:05\t37.78\t0\t-17.78\t-28.89\n"
+                                                      "2010-01-02T03:05:35\t243.56\t1802.61\t\t398.89\n");
+    QTest::newRow("export cut set") << "memory-cut-set.hex" << QStringList{"export", "--set", "2"} << plain
+                                    << QByteArray("time,T1,T2,T3,T4\n"
+                                                  "2024-02-29T23:59:58,30,20,-10,\n"
+                                                  "2024-03-01T00:00:00,30.1,20.1,-10.1,\n");
+    QTest::newRow("export set without records") << "memory-cut-set.hex" << QStringList{"export", "--set", "1"} << plain
+                                                << QByteArray("time,T1,T2,T3,T4\n");
+    // The program's own lines: French numbers quoted in a comma file.
+    QTest::newRow("export --locale, French")
+        << "memory-two-sets.hex" << QStringList{"export", "--set", "1", "--locale"} << "fr_FR.UTF-8"
+        << QByteArray("15/07/2009,23:59:10,\"23,5\",\"-10,0\",OL,OL\r\n"
+                      "15/07/2009,23:59:40,\"2500,0\",\"-328,0\",OL,OL\r\n"
+                      "16/07/2009,00:00:10,\"0,0\",\"-0,1\",\"0,1\",\"1000,0\"\r\n");
+    QTest::newRow("export --locale, tsv") << "memory-two-sets.hex"
+                                          << QStringList{"export", "--set", "2", "--locale", "--format", "tsv"}
+                                          << "en_US.UTF-8"
+                                          << QByteArray("1/2/10\t3:04:05 AM\t37.8\t0.0\t-17.8\t-28.9\r\n"
+                                                        "1/2/10\t3:05:35 AM\t243.6\t1802.6\tOL\t398.9\r\n");
+}
+
+void TestCli::collectionFixtures()
+{
+    QFETCH(QString, image);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, locale);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir folder;
+    QByteArray bytes;
+    QString error;
+    QVERIFY2(test::readHexFile(test::fixturePath(image), bytes, error), qPrintable(error));
+    QFile ch4(folder.filePath("mem.ch4"));
+    QVERIFY(ch4.open(QIODevice::WriteOnly) && ch4.write(bytes) == bytes.size());
+    ch4.close();
+
+    QProcessEnvironment env = simulatedEnvironment();
+    env.insert("LC_ALL", locale);
+    arguments.insert(1, "mem.ch4");
+    const Run r = cli(arguments, env, folder.path());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QByteArray());
+    const QString difference = test::firstLineDifference(r.out, expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestCli::downloadRepairedByResumption()
