@@ -61,6 +61,7 @@ private:
     QWidget *createSetup() override;
     bool saveGraphAs(QWidget *window, ChartModel &chart) override;
     bool saveWindow(QWidget *window) override;
+    // Every command to what runs it: the main window, the controllers and the files.
     void connectCommands();
 
     Dialogs &m_dialogs;
