@@ -2,6 +2,7 @@
 
 #include "CliMeter.h"
 #include "CliText.h"
+#include "core/FileErrors.h"
 #include "files/GraphFileOpen.h"
 #include "files/TextLines.h"
 #include "chart/ChartModel.h"
@@ -192,7 +193,7 @@ int exportFile(const Options &o)
                         kExitUsage);
     } else {
         QFile probe(o.file);
-        if (!QFileInfo(o.file).isFile() || !probe.open(QIODevice::ReadOnly))
+        if (existsButNotRegularFile(o.file) || !probe.open(QIODevice::ReadOnly))
             return fail(o, QStringLiteral("cannot open %1 (or it is not a regular file)").arg(o.file));
         probe.close();
         if (!openGraphFile(o.file, chart, &error))

@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 
 namespace qx {
 
@@ -157,8 +156,7 @@ bool TextTableOpen::open()
         return false;
     }
     // A folder, a device or a pipe is no table: it may never end or block the reading.
-    const QFileInfo info(m_path);
-    if (info.exists() && !info.isFile()) {
+    if (existsButNotRegularFile(m_path)) {
         m_error = filesText::notARegularFile(m_path);
         return false;
     }
