@@ -11,7 +11,6 @@
 #include "ui/WindowContext.h"
 
 #include <QCoreApplication>
-#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -76,11 +75,7 @@ DataLoggerController::DataLoggerController(GraphWindows &graphs, DataSetStore &s
     m_logger.setDownloadObserver(this);
 }
 
-DataLoggerController::~DataLoggerController()
-{
-    setBusyCursor(false);
-    delete m_progress;
-}
+DataLoggerController::~DataLoggerController() { delete m_progress; }
 
 void DataLoggerController::message(const QString &text) { m_context.dialogs.message(m_context.host.frameWindow(), text); }
 
@@ -254,16 +249,7 @@ void DataLoggerController::outputToGraph()
 
 // --- download progress ------------------------------------------------------------
 
-void DataLoggerController::setBusyCursor(bool busy)
-{
-    if (busy == m_busyCursor)
-        return;
-    m_busyCursor = busy;
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
-}
+void DataLoggerController::setBusyCursor(bool busy) { m_busyCursor.set(busy); }
 
 void DataLoggerController::started(int targetLength)
 {

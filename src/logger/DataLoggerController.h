@@ -5,6 +5,7 @@
 // table-to-graph button.
 #include "DataLogger.h"
 #include "graph/TfrmGraph.h"
+#include "ui/BusyCursor.h"
 
 #include <QObject>
 #include <QPointer>
@@ -69,7 +70,7 @@ private:
     DataLogger m_logger;
     QPointer<TfrmGraph> m_window;
     QPointer<TfrmScope> m_progress;
-    bool m_busyCursor = false;
+    BusyCursor m_busyCursor;
 };
 
 } // namespace qx
