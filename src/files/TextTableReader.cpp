@@ -210,13 +210,17 @@ bool TextTableOpen::step(int budgetMs)
     return true;
 }
 
-void TextTableOpen::run(const Progress &progress)
+void TextTableOpen::run(Progress *progress)
 {
+    if (progress)
+        progress->begin(0);
     ProgressPacer pacer(progress);
-    while (step(progress.intervalMs)) {
-        if (!pacer.proceed(rows(), 0))
+    while (step(progress ? progress->intervalMs : kProgressIntervalMs)) {
+        if (!pacer.proceed(rows()))
             cancel();
     }
+    if (progress)
+        progress->end();
 }
 
 void TextTableOpen::cancel()

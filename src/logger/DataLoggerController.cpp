@@ -249,23 +249,24 @@ void DataLoggerController::outputToGraph()
 
 // --- download progress ------------------------------------------------------------
 
-void DataLoggerController::setBusyCursor(bool busy) { m_busyCursor.set(busy); }
+void DataLoggerController::busy(bool on) { m_busyCursor.set(on); }
 
-void DataLoggerController::started(int targetLength)
+void DataLoggerController::begin(int targetLength)
 {
     delete m_progress;
     m_progress = showDownloadProgress(m_context.host.frameWindow(), targetLength);
 }
 
-void DataLoggerController::progress(int received)
+bool DataLoggerController::step(int received)
 {
     if (!m_progress)
-        return;
+        return true;
     m_progress->lblBytesReceived()->setText(QString::number(received));
     m_progress->progress()->setValue(received);
+    return true;
 }
 
-void DataLoggerController::finished()
+void DataLoggerController::end()
 {
     if (m_progress) {
         m_progress->close();

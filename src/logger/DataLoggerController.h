@@ -24,7 +24,7 @@ struct WindowContext;
 // as it is.
 void writeDataSetGrid(QTableWidget &grid, const std::vector<QStringList> &rows);
 
-class DataLoggerController : public QObject, private DownloadObserver, private GraphWindowOwner {
+class DataLoggerController : public QObject, private Progress, private GraphWindowOwner {
     Q_OBJECT
 public:
     DataLoggerController(GraphWindows &graphs, DataSetStore &store, QObject *parent = nullptr);
@@ -56,10 +56,11 @@ public:
     TfrmScope *progressWindow() const;
 
 private:
-    void setBusyCursor(bool busy) override;
-    void started(int targetLength) override;
-    void progress(int received) override;
-    void finished() override;
+    // The download's progress.
+    void busy(bool on) override;
+    void begin(int targetLength) override;
+    bool step(int received) override;
+    void end() override;
     bool graphCloseQuery(TfrmGraph &window) override;
     void updateFolders();
     void message(const QString &text);

@@ -344,7 +344,7 @@ void TfrmSetup::calibrationCleared()
         edit->clear();
 }
 
-void TfrmSetup::setBusyCursor(bool busy) { m_busyCursor.set(busy); }
+void TfrmSetup::busy(bool on) { m_busyCursor.set(on); }
 
 void TfrmSetup::showInformation(const MeterInfoTexts &t)
 {

@@ -43,7 +43,7 @@ private:
     QString input(SetupInput which) const override;
     void started(SetupOperation operation) override;
     void calibrationCleared() override;
-    void setBusyCursor(bool busy) override;
+    void busy(bool on) override;
     void finished(const SetupResult &result) override;
 
     void build();
