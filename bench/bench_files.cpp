@@ -110,7 +110,11 @@ static void BM_OpenMillionLineCsv(benchmark::State &state)
         TextTableOpen open(path);
         open.open();
         open.begin(list->model());
-        open.run({[](int, int) { QApplication::processEvents(); return true; }});
+        StepProgress events([](int) {
+            QApplication::processEvents();
+            return true;
+        });
+        open.run(&events);
         QApplication::processEvents();
 
         state.PauseTiming();

@@ -13,14 +13,15 @@ using qx::fuzz::ReplayedMeter;
 
 namespace {
 
-class Observer final : public DownloadObserver {
+class Observer final : public Progress {
 public:
-    void started(int targetLength) override { target = targetLength; }
-    void progress(int received) override
+    void begin(int targetLength) override { target = targetLength; }
+    bool step(int received) override
     {
         if (target <= 0 || received > target || received % 32 != 0 || received <= last)
             std::abort();
         last = received;
+        return true;
     }
     int target = 0;
     int last = 0;

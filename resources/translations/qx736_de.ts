@@ -4,28 +4,6 @@
 <context>
     <name>ChartFile</name>
     <message>
-        <source>Impossible de créer le fichier %1.
-%2</source>
-        <translation>Die Datei %1 kann nicht angelegt werden.
-%2</translation>
-    </message>
-    <message>
-        <source>Impossible d&apos;écrire le fichier %1.
-%2</source>
-        <translation>Die Datei %1 kann nicht geschrieben werden.
-%2</translation>
-    </message>
-    <message>
-        <source>Le fichier %1 n&apos;est pas un fichier ordinaire.</source>
-        <translation>Die Datei %1 ist keine gewöhnliche Datei.</translation>
-    </message>
-    <message>
-        <source>Impossible d&apos;ouvrir le fichier %1.
-%2</source>
-        <translation>Die Datei %1 kann nicht geöffnet werden.
-%2</translation>
-    </message>
-    <message>
         <source>Lecture au-delà de la fin du fichier %1.</source>
         <translation>Lesen über das Ende der Datei %1 hinaus.</translation>
     </message>

@@ -4,28 +4,6 @@
 <context>
     <name>ChartFile</name>
     <message>
-        <source>Impossible de créer le fichier %1.
-%2</source>
-        <translation>Cannot create the file %1.
-%2</translation>
-    </message>
-    <message>
-        <source>Impossible d&apos;écrire le fichier %1.
-%2</source>
-        <translation>Cannot write the file %1.
-%2</translation>
-    </message>
-    <message>
-        <source>Le fichier %1 n&apos;est pas un fichier ordinaire.</source>
-        <translation>The file %1 is not a regular file.</translation>
-    </message>
-    <message>
-        <source>Impossible d&apos;ouvrir le fichier %1.
-%2</source>
-        <translation>Cannot open the file %1.
-%2</translation>
-    </message>
-    <message>
         <source>Lecture au-delà de la fin du fichier %1.</source>
         <translation>Read beyond the end of the file %1.</translation>
     </message>

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
+#include <QMdiArea>
 #include <QScreen>
 #include <QStandardPaths>
 #include <cstdio>
@@ -73,6 +74,15 @@ void Program::connectCommands()
     on(Command::PrintPreview, files, [files] { files->printPreview(); });
     on(Command::ExportPicture, files, [files] { files->exportPicture(); });
     TfrmMain *main = m_main.get();
+    on(Command::PrinterSetup, main, [main] { main->showPrinterSetup(); });
+    on(Command::Exit, main, [main] { main->close(); });
+    on(Command::Setup, main, [main] { main->showSetup(); });
+    on(Command::ControlPanel, main, [main] { main->showPanel(); });
+    on(Command::RealTimeGraph, main, [main] { main->showRealTimeGraph(); });
+    on(Command::Tile, main, [main] { main->mdiArea()->tileSubWindows(); });
+    on(Command::Cascade, main, [main] { main->mdiArea()->cascadeSubWindows(); });
+    on(Command::Contents, main, [main] { main->showHelp(); });
+    on(Command::About, main, [main] { main->showAbout(); });
     on(Command::FitY, main, [main] {
         if (auto *graph = qobject_cast<TfrmGraph *>(main->activeChild()))
             graph->fitY();

@@ -59,6 +59,7 @@ private:
     QWidget *createPanel() override;
     QWidget *createRealTimeGraph() override;
     QWidget *createSetup() override;
+    // Every command to what runs it: the main window, the controllers and the files.
     void connectCommands();
 
     Dialogs &m_dialogs;

@@ -95,7 +95,6 @@ TfrmMain::TfrmMain(const MainWindowSetup &setup, QWidget *parent)
     m_glyphs.load(kGlyphCount, pictureRatio());
 
     m_connectionText = text::connectionOff;
-    connectCommands();
     buildMenus();
     buildToolBar();
     buildStatusBar();
@@ -109,20 +108,6 @@ TfrmMain::~TfrmMain()
     // The MDI area still reports activations while the widget base tears the children
     // down, when this object is no longer a TfrmMain.
     disconnect(m_mdi, nullptr, this, nullptr);
-}
-
-void TfrmMain::connectCommands()
-{
-    const auto on = [this](Command c, auto slot) { connect(m_commands.action(c), &QAction::triggered, this, slot); };
-    on(Command::PrinterSetup, [this] { m_dialogs.printerSetup(this, m_printer.printer()); });
-    on(Command::Exit, [this] { close(); });
-    on(Command::Setup, [this] { showSetup(); });
-    on(Command::ControlPanel, [this] { showPanel(); });
-    on(Command::RealTimeGraph, [this] { showRealTimeGraph(); });
-    on(Command::Tile, [this] { m_mdi->tileSubWindows(); });
-    on(Command::Cascade, [this] { m_mdi->cascadeSubWindows(); });
-    on(Command::Contents, [this] { showHelp(); });
-    on(Command::About, [this] { showAbout(); });
 }
 
 void TfrmMain::buildMenus()
@@ -356,6 +341,8 @@ void TfrmMain::showRealTimeGraph()
 void TfrmMain::showSetup() { m_setup.show([this] { return m_parts.createSetup(); }); }
 
 void TfrmMain::showHelp() { m_dialogs.openExternal(m_folders.helpPage()); }
+
+void TfrmMain::showPrinterSetup() { m_dialogs.printerSetup(this, m_printer.printer()); }
 
 void TfrmMain::showAbout()
 {

@@ -70,6 +70,12 @@ public:
 
     // Restores the real-time window, or creates it when there is none.
     void showRealTimeGraph();
+    void showPanel();
+    void showSetup();
+    // The help page, the about box and the printer's own dialog.
+    void showHelp();
+    void showAbout();
+    void showPrinterSetup();
 
     // WindowHost
     QMdiSubWindow *addChild(QWidget *content) override;
@@ -101,16 +107,11 @@ private:
     void retranslate();
     void buildLanguageMenu(QMenu *view);
     void storeSettings();
-    void connectCommands();
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();
     void firstShow();
     void onConnectionChanged(bool connected);
-    void showPanel();
-    void showSetup();
-    void showHelp();
-    void showAbout();
     void onSubWindowActivated(QMdiSubWindow *window);
     bool queryChildrenClose();
 

@@ -1,5 +1,7 @@
 #include "ChartFile.h"
 
+#include "core/FileErrors.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -13,14 +15,14 @@ bool storeChartFile(const ChartModel &chart, const QString &path, QString *error
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = QCoreApplication::translate("ChartFile", "Impossible de créer le fichier %1.\n%2").arg(path, file.errorString());
+            *error = filesText::cannotCreate(path, file.errorString());
         return false;
     }
     const quint32 n = quint32(block.size());
     const char length[4] = {char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char((n >> 24) & 0xFF)};
     if (file.write(length, 4) != 4 || file.write(block) != block.size() || !file.commit()) {
         if (error)
-            *error = QCoreApplication::translate("ChartFile", "Impossible d'écrire le fichier %1.\n%2").arg(path, file.errorString());
+            *error = filesText::cannotWrite(path, file.errorString());
         file.cancelWriting();
         return false;
     }
@@ -30,13 +32,12 @@ bool storeChartFile(const ChartModel &chart, const QString &path, QString *error
 bool loadChartFile(ChartModel &chart, const QString &path, QString *error)
 {
     // A pipe or a device under the name would block the open or the read for ever.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
+    if (existsButNotRegularFile(path)) {
         if (error)
-            *error = QCoreApplication::translate("ChartFile", "Le fichier %1 n'est pas un fichier ordinaire.").arg(path);
+            *error = filesText::notARegularFile(path);
         return false;
     }
-    if (info.size() > 4 + kMaxChartFileBlock) {
+    if (QFileInfo(path).size() > 4 + kMaxChartFileBlock) {
         if (error)
             *error = QCoreApplication::translate("ChartFile", "Le fichier %1 n'est pas un graphique valide.\n%2")
                          .arg(path, QCoreApplication::translate("ChartFile", "plus grand que le plus grand graphique"));
@@ -45,7 +46,7 @@ bool loadChartFile(ChartModel &chart, const QString &path, QString *error)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QCoreApplication::translate("ChartFile", "Impossible d'ouvrir le fichier %1.\n%2").arg(path, file.errorString());
+            *error = filesText::cannotOpen(path, file.errorString());
         return false;
     }
     const QByteArray head = file.read(4);

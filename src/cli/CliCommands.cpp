@@ -2,6 +2,7 @@
 
 #include "CliMeter.h"
 #include "CliText.h"
+#include "core/FileErrors.h"
 #include "files/GraphFileOpen.h"
 #include "files/TextLines.h"
 #include "chart/ChartModel.h"
@@ -193,7 +194,7 @@ int exportFile(const Options &o)
                         kExitUsage);
     } else {
         QFile probe(o.file);
-        if (!QFileInfo(o.file).isFile() || !probe.open(QIODevice::ReadOnly))
+        if (existsButNotRegularFile(o.file) || !probe.open(QIODevice::ReadOnly))
             return fail(o, QStringLiteral("cannot open %1 (or it is not a regular file)").arg(o.file));
         probe.close();
         if (!openGraphFile(o.file, chart, &error))
@@ -245,29 +246,30 @@ QString downloadText(int code)
 }
 
 // A bar on standard error while the blocks come, when that is a terminal.
-class ProgressBar final : public DownloadObserver {
+class ProgressBar final : public Progress {
 public:
     ProgressBar() : m_on(::isatty(STDERR_FILENO) == 1) {}
-    void started(int targetLength) override
+    void begin(int targetLength) override
     {
         m_target = targetLength;
-        progress(0);
+        step(0);
     }
-    void progress(int received) override
+    bool step(int received) override
     {
         if (!m_on || m_target <= 0)
-            return;
+            return true;
         constexpr int kWidth = 40;
         const int percent = int(qint64(received) * 100 / m_target);
         if (percent == m_shown && received != 0)
-            return;
+            return true;
         m_shown = percent;
         const int filled = int(qint64(received) * kWidth / m_target);
         const std::string bar = std::string(std::size_t(filled), '#') + std::string(std::size_t(kWidth - filled), '.');
         std::fprintf(stderr, "\rdownload [%s] %3d%%  %d / %d bytes", bar.c_str(), percent, received, m_target);
         std::fflush(stderr);
+        return true;
     }
-    void finished() override
+    void end() override
     {
         if (m_on && m_target > 0)
             std::fputs("\n", stderr);

@@ -90,6 +90,120 @@ bool positiveInt(const QString &text, int max, int &value)
     return true;
 }
 
+// --format: comma or tab between the fields.
+void readFormat(const QString &f, Options &o)
+{
+    if (f == QLatin1String("csv"))
+        o.format = TextFormat::Csv;
+    else if (f == QLatin1String("tsv"))
+        o.format = TextFormat::Tsv;
+    else
+        o.error = QStringLiteral("--format is csv or tsv, not \"%1\"").arg(f);
+}
+
+// The command is the first word that is not an option: the options before it take no
+// value. Sets the command (or the error of an unknown one) in `o`; `rest` gets the program
+// and every other argument, for the option parser.
+const CommandInfo *takeCommand(const QStringList &arguments, Options &o, QStringList &rest)
+{
+    rest = QStringList{arguments.value(0, QStringLiteral("qx736-cli"))};
+    const CommandInfo *info = nullptr;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (!info && !a.startsWith(QLatin1Char('-'))) {
+            info = findCommand(a);
+            if (!info) {
+                o.error = QStringLiteral("unknown command \"%1\"").arg(a);
+                return nullptr;
+            }
+            o.command = info->command;
+            continue;
+        }
+        rest << a;
+    }
+    return info;
+}
+
+// Every option of every command; each command is parsed with the common ones and its own.
+struct OptionSet {
+    const QCommandLineOption help{QStringList{"h", "help"}};
+    const QCommandLineOption simulate{QStringLiteral("simulate")};
+    const QCommandLineOption trace{QStringLiteral("trace")};
+    const QCommandLineOption output{QStringList{"o", "output"}, QString(), QStringLiteral("file")};
+    const QCommandLineOption interval{QStringLiteral("interval"), QString(), QStringLiteral("seconds")};
+    const QCommandLineOption samples{QStringLiteral("samples"), QString(), QStringLiteral("count")};
+    const QCommandLineOption csv{QStringLiteral("csv"), QString(), QStringLiteral("folder")};
+    const QCommandLineOption set{QStringLiteral("set"), QString(), QStringLiteral("number")};
+    const QCommandLineOption format{QStringLiteral("format"), QString(), QStringLiteral("format")};
+    const QCommandLineOption locale{QStringLiteral("locale")};
+    const QCommandLineOption yes{QStringLiteral("yes")};
+
+    void addTo(QCommandLineParser &parser, Command command) const
+    {
+        parser.addOptions({help, simulate, trace});
+        switch (command) {
+        case Command::Live:
+            parser.addOptions({interval, samples, output});
+            break;
+        case Command::Download:
+            parser.addOptions({output, csv});
+            break;
+        case Command::Export:
+            parser.addOptions({output, set, format, locale});
+            break;
+        case Command::Erase:
+            parser.addOption(yes);
+            break;
+        default:
+            break;
+        }
+    }
+};
+
+// The command's own options and file arguments into `o`, or the error of the first that
+// cannot be taken.
+void readCommandOptions(const QCommandLineParser &parser, const OptionSet &options, const QStringList &positionals,
+                        Options &o)
+{
+    switch (o.command) {
+    case Command::Live:
+        if (parser.isSet(options.interval) && !positiveInt(parser.value(options.interval), int(kSecondsPerDay), o.intervalSeconds))
+            o.error = QStringLiteral("--interval takes whole seconds from 1 to 86400");
+        else if (parser.isSet(options.samples) && !positiveInt(parser.value(options.samples), 1'000'000'000, o.samples))
+            o.error = QStringLiteral("--samples takes a count from 1");
+        o.output = parser.value(options.output);
+        break;
+    case Command::Download:
+        o.output = parser.value(options.output);
+        o.csvFolder = parser.value(options.csv);
+        if (o.output.isEmpty())
+            o.error = QStringLiteral("download needs -o FILE.ch4");
+        else if (parser.isSet(options.csv) && o.csvFolder.isEmpty())
+            o.error = QStringLiteral("--csv needs a folder");
+        break;
+    case Command::List:
+        o.file = positionals[0];
+        break;
+    case Command::Export:
+        o.file = positionals[0];
+        o.output = parser.value(options.output);
+        o.locale = parser.isSet(options.locale);
+        if (parser.isSet(options.set) && !positiveInt(parser.value(options.set), 1'000'000, o.set))
+            o.error = QStringLiteral("--set takes a data set number from 1");
+        else if (parser.isSet(options.format))
+            readFormat(parser.value(options.format), o);
+        break;
+    case Command::SetInterval:
+        o.interval = positionals[0];
+        break;
+    case Command::Erase:
+        o.yes = parser.isSet(options.yes);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 bool usesMeter(Command command)
@@ -126,67 +240,28 @@ QString helpText(Command command)
 Options parseArguments(const QStringList &arguments)
 {
     Options o;
-    // The command is the first word that is not an option: the options before it take
-    // no value.
-    QStringList rest{arguments.value(0, QStringLiteral("qx736-cli"))};
-    const CommandInfo *info = nullptr;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString &a = arguments[i];
-        if (!info && !a.startsWith(QLatin1Char('-'))) {
-            info = findCommand(a);
-            if (!info) {
-                o.error = QStringLiteral("unknown command \"%1\"").arg(a);
-                return o;
-            }
-            o.command = info->command;
-            continue;
-        }
-        rest << a;
-    }
+    QStringList rest;
+    const CommandInfo *info = takeCommand(arguments, o, rest);
+    if (!o.ok())
+        return o;
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help(QStringList{"h", "help"});
-    const QCommandLineOption simulate(QStringLiteral("simulate"));
-    const QCommandLineOption trace(QStringLiteral("trace"));
-    const QCommandLineOption output(QStringList{"o", "output"}, QString(), QStringLiteral("file"));
-    const QCommandLineOption interval(QStringLiteral("interval"), QString(), QStringLiteral("seconds"));
-    const QCommandLineOption samples(QStringLiteral("samples"), QString(), QStringLiteral("count"));
-    const QCommandLineOption csv(QStringLiteral("csv"), QString(), QStringLiteral("folder"));
-    const QCommandLineOption set(QStringLiteral("set"), QString(), QStringLiteral("number"));
-    const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("format"));
-    const QCommandLineOption locale(QStringLiteral("locale"));
-    const QCommandLineOption yes(QStringLiteral("yes"));
-    parser.addOptions({help, simulate, trace});
-    switch (o.command) {
-    case Command::Live:
-        parser.addOptions({interval, samples, output});
-        break;
-    case Command::Download:
-        parser.addOptions({output, csv});
-        break;
-    case Command::Export:
-        parser.addOptions({output, set, format, locale});
-        break;
-    case Command::Erase:
-        parser.addOption(yes);
-        break;
-    default:
-        break;
-    }
+    const OptionSet options;
+    options.addTo(parser, o.command);
     if (!parser.parse(rest)) {
         o.error = parser.errorText();
         return o;
     }
-    o.help = parser.isSet(help);
+    o.help = parser.isSet(options.help);
     if (o.help)
         return o;
     if (!info) {
         o.error = QStringLiteral("no command given");
         return o;
     }
-    o.simulate = parser.isSet(simulate);
-    o.trace = parser.isSet(trace);
+    o.simulate = parser.isSet(options.simulate);
+    o.trace = parser.isSet(options.trace);
 
     const QStringList positionals = parser.positionalArguments();
     if (positionals.size() != info->positionals) {
@@ -198,51 +273,7 @@ Options parseArguments(const QStringList &arguments)
                                                               : QStringLiteral("a file"));
         return o;
     }
-
-    switch (o.command) {
-    case Command::Live:
-        if (parser.isSet(interval) && !positiveInt(parser.value(interval), int(kSecondsPerDay), o.intervalSeconds))
-            o.error = QStringLiteral("--interval takes whole seconds from 1 to 86400");
-        else if (parser.isSet(samples) && !positiveInt(parser.value(samples), 1'000'000'000, o.samples))
-            o.error = QStringLiteral("--samples takes a count from 1");
-        o.output = parser.value(output);
-        break;
-    case Command::Download:
-        o.output = parser.value(output);
-        o.csvFolder = parser.value(csv);
-        if (o.output.isEmpty())
-            o.error = QStringLiteral("download needs -o FILE.ch4");
-        else if (parser.isSet(csv) && o.csvFolder.isEmpty())
-            o.error = QStringLiteral("--csv needs a folder");
-        break;
-    case Command::List:
-        o.file = positionals[0];
-        break;
-    case Command::Export:
-        o.file = positionals[0];
-        o.output = parser.value(output);
-        o.locale = parser.isSet(locale);
-        if (parser.isSet(set) && !positiveInt(parser.value(set), 1'000'000, o.set))
-            o.error = QStringLiteral("--set takes a data set number from 1");
-        else if (parser.isSet(format)) {
-            const QString f = parser.value(format);
-            if (f == QLatin1String("csv"))
-                o.format = TextFormat::Csv;
-            else if (f == QLatin1String("tsv"))
-                o.format = TextFormat::Tsv;
-            else
-                o.error = QStringLiteral("--format is csv or tsv, not \"%1\"").arg(f);
-        }
-        break;
-    case Command::SetInterval:
-        o.interval = positionals[0];
-        break;
-    case Command::Erase:
-        o.yes = parser.isSet(yes);
-        break;
-    default:
-        break;
-    }
+    readCommandOptions(parser, options, positionals, o);
     return o;
 }
 

@@ -91,7 +91,7 @@ bool FileCommands::saveGraphAs(QWidget *window, ChartModel &chart)
     case GraphSaveKind::CommaText: {
         // A ".csv" name gives commas also while the comma is the decimal separator.
         const QChar separator = graphSaveKind(name) == GraphSaveKind::TabText ? QChar('\t') : QChar(',');
-        return saveText(window, chart.pointCount(), [&](const LineRange &range, const Progress &progress) {
+        return saveText(window, chart.pointCount(), [&](const LineRange &range, Progress *progress) {
             return writeGraphText(chart, name, separator, range, progress);
         });
     }
@@ -108,13 +108,13 @@ bool FileCommands::saveTableAs(TfrmList &list)
     const TableModel &table = list.model();
     const int last = table.rowCount(); // the grid's rows below its heading
     const QChar separator = tableSaveSeparator(name);
-    return saveText(&list, last, [&](const LineRange &range, const Progress &progress) {
+    return saveText(&list, last, [&](const LineRange &range, Progress *progress) {
         return writeTableText(table, name, separator, range, progress);
     });
 }
 
 bool FileCommands::saveText(QWidget *parent, int n,
-                            const std::function<TextSaveResult(const LineRange &, const Progress &)> &write)
+                            const std::function<TextSaveResult(const LineRange &, Progress *)> &write)
 {
     LineRange range;
     {
@@ -145,13 +145,12 @@ bool FileCommands::saveText(QWidget *parent, int n,
         w->show();
     progress->showProgress();
     QPointer<TfrmScope> scope = progress.get();
-    Progress report;
-    report.report = [&](int done, int) {
+    StepProgress report([&](int done) {
         scope->progress()->setValue(done + 1);
         m_context.session.clock().processEvents();
         return scope && !scope->cancelled();
-    };
-    const TextSaveResult result = write(range, report);
+    });
+    const TextSaveResult result = write(range, &report);
     progress.reset();
     if (result.status == TextSaveResult::Failed)
         m_context.dialogs.message(parent, result.error);
@@ -221,15 +220,14 @@ QWidget *FileCommands::openSingleRecording(const QString &name)
         progress->bitBtn2()->show();
         progress->showProgress();
         QPointer<TfrmScope> scope = progress.get();
-        Progress report;
-        report.report = [&](int rows, int) {
+        StepProgress report([&](int rows) {
             if (!scope || !list)
                 return false;
             scope->sText1()->setText(QString::number(rows));
             m_context.session.clock().processEvents();
             return scope && list && !scope->cancelled();
-        };
-        reading.run(report);
+        });
+        reading.run(&report);
         progress.reset();
         if (!list)
             return nullptr;

@@ -51,7 +51,7 @@ private:
     QString startFolder() const;
     // The range question, the progress window and the write; true when the file was saved.
     bool saveText(QWidget *parent, int n,
-                  const std::function<TextSaveResult(const LineRange &, const Progress &)> &write);
+                  const std::function<TextSaveResult(const LineRange &, Progress *)> &write);
     bool printGraph(TfrmGraph &graph);
 
     GraphWindows &m_graphs;

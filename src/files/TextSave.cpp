@@ -77,36 +77,47 @@ private:
     QByteArray m_buffer;
 };
 
-// The loop both saves share: progress before each line, `line(n)` giving line n's text or
-// stopping the file there when it has none.
+// Progress before each line, `line(n)` giving line n's text or stopping the file there
+// when it has none; committed once every line is written.
 template <class LineOf>
-TextSaveResult writeLines(const QString &path, const LineRange &range, const Progress &progress, LineOf line)
+void writeEachLine(TextFileWriter &writer, const LineRange &range, Progress *progress, LineOf &line,
+                   TextSaveResult &result)
 {
-    TextSaveResult result;
-    TextFileWriter writer(path);
-    if (!writer.open(result))
-        return result;
     ProgressPacer pacer(progress);
-    const int total = range.count();
     for (int n = range.from; n <= range.to; ++n) {
-        if (!pacer.proceed(n - range.from, total)) {
+        if (!pacer.proceed(n - range.from)) {
             writer.cancel(result);
-            return result;
+            return;
         }
         QString text;
         if (!line(n, text))
             break;
         if (!writer.writeLine(text, result))
-            return result;
+            return;
     }
     writer.commit(result);
+}
+
+// The loop both saves share, between the progress's begin and end.
+template <class LineOf>
+TextSaveResult writeLines(const QString &path, const LineRange &range, Progress *progress, LineOf line)
+{
+    TextSaveResult result;
+    TextFileWriter writer(path);
+    if (!writer.open(result))
+        return result;
+    if (progress)
+        progress->begin(range.count());
+    writeEachLine(writer, range, progress, line, result);
+    if (progress)
+        progress->end();
     return result;
 }
 
 } // namespace
 
 TextSaveResult writeGraphText(const ChartModel &chart, const QString &path, QChar separator, const LineRange &range,
-                              const Progress &progress)
+                              Progress *progress)
 {
     const LineRange within{std::max(range.from, 1), std::min(range.to, chart.pointCount())};
     GraphTextLines lines(chart, separator);
@@ -120,7 +131,7 @@ TextSaveResult writeGraphText(const ChartModel &chart, const QString &path, QCha
 }
 
 TextSaveResult writeTableText(const TableModel &table, const QString &path, QChar separator, const LineRange &range,
-                              const Progress &progress)
+                              Progress *progress)
 {
     const LineRange within{std::max(range.from, 1), std::min(range.to, table.rowCount())};
     return writeLines(path, within, progress, [&](int n, QString &text) {

@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 
 namespace qx {
 
@@ -157,8 +156,7 @@ bool TextTableOpen::open()
         return false;
     }
     // A folder, a device or a pipe is no table: it may never end or block the reading.
-    const QFileInfo info(m_path);
-    if (info.exists() && !info.isFile()) {
+    if (existsButNotRegularFile(m_path)) {
         m_error = filesText::notARegularFile(m_path);
         return false;
     }
@@ -212,13 +210,17 @@ bool TextTableOpen::step(int budgetMs)
     return true;
 }
 
-void TextTableOpen::run(const Progress &progress)
+void TextTableOpen::run(Progress *progress)
 {
+    if (progress)
+        progress->begin(0);
     ProgressPacer pacer(progress);
-    while (step(progress.intervalMs)) {
-        if (!pacer.proceed(rows(), 0))
+    while (step(progress ? progress->intervalMs : kProgressIntervalMs)) {
+        if (!pacer.proceed(rows()))
             cancel();
     }
+    if (progress)
+        progress->end();
 }
 
 void TextTableOpen::cancel()

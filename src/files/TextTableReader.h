@@ -3,7 +3,7 @@
 // can show the line counter and take "Annuler" while a large file comes in. Row r (from
 // 1) gets r in column 0 and the line's first six fields in columns 1 to 6. A line without
 // the separator ends the reading; so does a line too long to be a row, which is refused.
-#include "Progress.h"
+#include "core/Progress.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -76,9 +76,9 @@ public:
     void begin(TableModel &table);
     // Reads for about `budgetMs`; true while there is more to do.
     bool step(int budgetMs = 20);
-    // Steps to the end, with `progress` (rows read so far) between steps; false from it
-    // cancels. The rows read stay in the table.
-    void run(const Progress &progress);
+    // Steps to the end, with `progress` (rows read so far, the total unknown) between
+    // steps; false from it cancels. The rows read stay in the table.
+    void run(Progress *progress = nullptr);
     void cancel();
 
     bool cancelled() const { return m_cancelled; }

@@ -1,5 +1,7 @@
 #include "CollectionFile.h"
 
+#include "core/FileErrors.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -134,7 +136,7 @@ CollectionRead readCollectionFile(const QString &fileName, MemoryImage &image)
     image.clear();
     QFile file(fileName);
     // Only a plain file: a folder, a device or a pipe is no collection.
-    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
+    if (existsButNotRegularFile(fileName) || !file.open(QIODevice::ReadOnly))
         return CollectionRead::CannotOpen;
     return readCollection(file, image);
 }

@@ -78,7 +78,7 @@ public:
     DataLogger(MeterSession &session, DataSetStore &store);
     ~DataLogger();
 
-    void setDownloadObserver(DownloadObserver *observer) { m_observer = observer; }
+    void setDownloadObserver(Progress *observer) { m_observer = observer; }
     // The data folder ends with a separator; empty when there is none, and then the
     // program's folder (by default the application's) holds the working copy.
     void setDataFolder(const QString &folder) { m_dataFolder = folder; }
@@ -120,7 +120,7 @@ private:
 
     MeterSession &m_session;
     DataSetStore &m_store;
-    DownloadObserver *m_observer = nullptr;
+    Progress *m_observer = nullptr;
     QString m_dataFolder;
     QString m_programFolder;
     bool m_downloadBusy = false;

@@ -12,7 +12,6 @@
 #include "ui/WindowContext.h"
 
 #include <QCoreApplication>
-#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -59,11 +58,7 @@ DataLoggerController::DataLoggerController(GraphWindows &graphs, DataSetStore &s
     m_logger.setDownloadObserver(this);
 }
 
-DataLoggerController::~DataLoggerController()
-{
-    setBusyCursor(false);
-    delete m_progress;
-}
+DataLoggerController::~DataLoggerController() { delete m_progress; }
 
 void DataLoggerController::message(const QString &text) { m_context.dialogs.message(m_context.host.frameWindow(), text); }
 
@@ -229,32 +224,24 @@ void DataLoggerController::outputToGraph()
 
 // --- download progress ------------------------------------------------------------
 
-void DataLoggerController::setBusyCursor(bool busy)
-{
-    if (busy == m_busyCursor)
-        return;
-    m_busyCursor = busy;
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
-}
+void DataLoggerController::busy(bool on) { m_busyCursor.set(on); }
 
-void DataLoggerController::started(int targetLength)
+void DataLoggerController::begin(int targetLength)
 {
     delete m_progress;
     m_progress = showDownloadProgress(m_context.host.frameWindow(), targetLength);
 }
 
-void DataLoggerController::progress(int received)
+bool DataLoggerController::step(int received)
 {
     if (!m_progress)
-        return;
+        return true;
     m_progress->lblBytesReceived()->setText(QString::number(received));
     m_progress->progress()->setValue(received);
+    return true;
 }
 
-void DataLoggerController::finished()
+void DataLoggerController::end()
 {
     if (m_progress) {
         m_progress->close();

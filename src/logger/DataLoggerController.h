@@ -5,6 +5,7 @@
 // table-to-graph button.
 #include "DataLogger.h"
 #include "graph/TfrmGraph.h"
+#include "ui/BusyCursor.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,7 +18,7 @@ class TfrmList;
 class TfrmScope;
 struct WindowContext;
 
-class DataLoggerController : public QObject, private DownloadObserver, private GraphWindowOwner {
+class DataLoggerController : public QObject, private Progress, private GraphWindowOwner {
     Q_OBJECT
 public:
     DataLoggerController(GraphWindows &graphs, DataSetStore &store, QObject *parent = nullptr);
@@ -49,10 +50,11 @@ public:
     TfrmScope *progressWindow() const;
 
 private:
-    void setBusyCursor(bool busy) override;
-    void started(int targetLength) override;
-    void progress(int received) override;
-    void finished() override;
+    // The download's progress.
+    void busy(bool on) override;
+    void begin(int targetLength) override;
+    bool step(int received) override;
+    void end() override;
     bool graphCloseQuery(TfrmGraph &window) override;
     void updateFolders();
     void message(const QString &text);
@@ -63,7 +65,7 @@ private:
     DataLogger m_logger;
     QPointer<TfrmGraph> m_window;
     QPointer<TfrmScope> m_progress;
-    bool m_busyCursor = false;
+    BusyCursor m_busyCursor;
 };
 
 } // namespace qx

@@ -54,9 +54,9 @@ constexpr ExchangeSpec kResumeBlock{.command = 'p',
 
 class Downloader {
 public:
-    Downloader(MeterSession &session, MemoryImage &image, DownloadObserver *observer)
+    Downloader(MeterSession &session, MemoryImage &image, Progress *progress)
         : m_link(session.link()), m_exchange(m_link.exchange()), m_clock(session.clock()),
-          m_gate(session.gate()), m_image(image), m_observer(observer)
+          m_gate(session.gate()), m_image(image), m_progress(progress)
     {
     }
 
@@ -76,15 +76,15 @@ public:
             block0[image::kFillPointer] << 16 | block0[image::kFillPointer + 1] << 8 | block0[image::kFillPointer + 2];
         m_target = downloadTargetLength(fillPointer + 1);
         m_image.reserve(m_target);
-        if (m_observer)
-            m_observer->started(m_target);
+        if (m_progress)
+            m_progress->begin(m_target);
         m_image.append(reinterpret_cast<const char *>(block0), image::kBlockSize);
         m_received = image::kBlockSize;
 
         int result = firstPass();
         result = resume(result);
-        if (m_observer)
-            m_observer->finished();
+        if (m_progress)
+            m_progress->end();
         return result;
     }
 
@@ -93,8 +93,8 @@ private:
 
     void busyCursor(bool on)
     {
-        if (m_observer)
-            m_observer->setBusyCursor(on);
+        if (m_progress)
+            m_progress->busy(on);
     }
 
     ExchangeResult exchange(const ExchangeSpec &spec, const Exchange::Hooks &hooks = {})
@@ -106,8 +106,8 @@ private:
     {
         m_image.append(reinterpret_cast<const char *>(m_link.reply().data() + kBlockReplyDataAt), image::kBlockSize);
         m_received += image::kBlockSize;
-        if (m_observer)
-            m_observer->progress(m_received);
+        if (m_progress)
+            m_progress->step(m_received);
         m_clock.processEvents();
     }
 
@@ -173,7 +173,7 @@ private:
     Clock &m_clock;
     ExchangeGate &m_gate;
     MemoryImage &m_image;
-    DownloadObserver *m_observer;
+    Progress *m_progress;
     int m_target = 0;
     int m_received = 0;
 };
@@ -191,9 +191,9 @@ int downloadTargetLength(int reportedLength)
     return target;
 }
 
-int downloadMemory(MeterSession &session, MemoryImage &image, DownloadObserver *observer)
+int downloadMemory(MeterSession &session, MemoryImage &image, Progress *progress)
 {
-    return Downloader(session, image, observer).run();
+    return Downloader(session, image, progress).run();
 }
 
 } // namespace qx

@@ -5,6 +5,7 @@
 // row have brought nothing.
 #include "MemoryImage.h"
 #include "meter/MeterLink.h"
+#include "core/Progress.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -33,28 +34,16 @@ inline constexpr int kMaxResumeFailures = 5;
 // repeated for ever; after this many repeats the first pass hands over to resumption.
 inline constexpr int kMaxRepeatsPerBlock = 5;
 
-// What the progress window and the cursor are told. All calls come from the download,
-// on the user-interface thread.
-class DownloadObserver {
-public:
-    virtual ~DownloadObserver() = default;
-    // Hourglass during the opening exchange.
-    virtual void setBusyCursor(bool busy) { Q_UNUSED(busy); }
-    // The target length is known: show the progress window (range 0 to targetLength, "0" received).
-    virtual void started(int targetLength) { Q_UNUSED(targetLength); }
-    // One more block is stored; `received` bytes so far.
-    virtual void progress(int received) { Q_UNUSED(received); }
-    // The download is over (only after started): close the progress window.
-    virtual void finished() {}
-};
-
 // Bytes to download for a reported length (fill pointer + 1): 131072 when it is above
 // that or below 256, rounded up to whole blocks.
 int downloadTargetLength(int reportedLength);
 
 // Fills `image` (emptied first) from the meter. Returns 0 or a DownloadCode. On failure
-// `image` holds what arrived; the caller drops it.
-int downloadMemory(MeterSession &session, MemoryImage &image, DownloadObserver *observer = nullptr);
+// `image` holds what arrived; the caller drops it. `progress`, on the user-interface
+// thread: the hourglass during the opening exchange; begin with the bytes to download once
+// the target length is known; a step with the bytes received after each stored block (the
+// download does not stop for it); end when the download is over.
+int downloadMemory(MeterSession &session, MemoryImage &image, Progress *progress = nullptr);
 
 // The progress window's caption in its download form.
 inline QString downloadProgressCaption() { return QCoreApplication::translate("TfrmScope", "Récupération des données en cours"); }

@@ -122,7 +122,7 @@ SetupResult MeterSetup::run(SetupOperation operation, const Attempts &body,
         UserExchange exchange(m_session.gate());
         if (!exchange.ok())
             return finish(refused(operation, SetupStatus::LinkBusy));
-        m_view.setBusyCursor(true);
+        m_view.busy(true);
         SetupResult *outer = std::exchange(m_body, &result);
         const ExchangeResult r = body();
         m_body = outer;
@@ -134,7 +134,7 @@ SetupResult MeterSetup::run(SetupOperation operation, const Attempts &body,
         // A failed attempt has closed the device already.
         if (r.ok())
             m_session.device().closeDevice();
-        m_view.setBusyCursor(false);
+        m_view.busy(false);
     }
     return finish(result);
 }

@@ -9,6 +9,7 @@
 // go out as the previous command or reply left them. Every attempt that fails, and every
 // operation at its end, closes the device.
 #include "SetupFormats.h"
+#include "core/Progress.h"
 #include "meter/CommandReport.h"
 #include "meter/Exchange.h"
 
@@ -48,16 +49,15 @@ struct SetupResult {
 // The texts the operations read from the window, when they need them.
 enum class SetupInput { IntervalMinutes, IntervalSeconds, WriteAddress, WriteData, Password, ReadAddress };
 
-// The window as the operations see it.
-class SetupView {
+// The window as the operations see it; its progress shows the hourglass while the meter
+// is asked (the operations count no steps).
+class SetupView : public Progress {
 public:
-    virtual ~SetupView() = default;
     virtual QString input(SetupInput which) const = 0;
     // The operation begins: its status is emptied (the information also empties its fields).
     virtual void started(SetupOperation operation) = 0;
     // The calibration read empties its fields after the first pause.
     virtual void calibrationCleared() {}
-    virtual void setBusyCursor(bool busy) { (void)busy; }
     // The operation is over, or was refused before it began.
     virtual void finished(const SetupResult &result) = 0;
 };

@@ -4,7 +4,6 @@
 #include "ui/Dialogs.h"
 #include "ui/WindowContext.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -76,6 +75,15 @@ constexpr int kSetupAllPointSize = 14;
 
 QString qs(const char *text) { return QString::fromUtf8(text); }
 
+// An operation's button with its status beside it.
+QHBoxLayout *buttonRow(QPushButton *button, QLabel *status)
+{
+    auto *line = new QHBoxLayout;
+    line->addWidget(button, 1);
+    line->addWidget(status);
+    return line;
+}
+
 } // namespace
 
 TfrmSetup::TfrmSetup(WindowContext &context) : m_context(context), m_setup(context.session, *this)
@@ -85,17 +93,18 @@ TfrmSetup::TfrmSetup(WindowContext &context) : m_context(context), m_setup(conte
     build();
 }
 
-TfrmSetup::~TfrmSetup() { setBusyCursor(false); }
+TfrmSetup::~TfrmSetup() = default;
 
-QPushButton *TfrmSetup::addButton(const char *name, const char *caption)
+QPushButton *TfrmSetup::addButton(const char *name, const char *caption, std::function<void()> operation)
 {
     auto *button = new QPushButton(qs(caption), this);
     button->setObjectName(name);
     m_buttons.push_back(button);
+    connect(button, &QPushButton::clicked, this, [this, operation = std::move(operation)] { runOperation(operation); });
     return button;
 }
 
-QLabel *TfrmSetup::addStatus(const char *name)
+QLabel *TfrmSetup::addStatus(SetupOperation operation, const char *name)
 {
     auto *label = new QLabel(this);
     label->setObjectName(name);
@@ -104,6 +113,7 @@ QLabel *TfrmSetup::addStatus(const char *name)
     label->setFont(font);
     label->setMinimumWidth(kStatusWidth);
     showStatus(label, qs(text::ok), true);
+    m_status[std::size_t(operation)] = label;
     return label;
 }
 
@@ -118,23 +128,26 @@ QLineEdit *TfrmSetup::addEdit(const char *name, const char *initial, bool readOn
 void TfrmSetup::build()
 {
     // Two columns: the settings over the calibration values, the information over the
-    // EEPROM cells.
+    // EEPROM cells. The widgets are made in the order the keyboard goes through them.
     auto *top = new QHBoxLayout(this);
     auto *settings = new QVBoxLayout;
     auto *right = new QVBoxLayout;
     top->addLayout(settings);
     top->addLayout(right);
 
+    buildSettings(settings);
+    right->addWidget(buildInformation());
+    settings->addWidget(buildCalibration());
+    settings->addStretch(1);
+    right->addLayout(buildEeprom());
+    right->addStretch(1);
+}
+
+void TfrmSetup::buildSettings(QVBoxLayout *settings)
+{
     // The meter's settings, one button and its status per row.
-    const auto row = [this](QPushButton *button, QLabel *status) {
-        auto *line = new QHBoxLayout;
-        line->addWidget(button, 1);
-        line->addWidget(status);
-        return line;
-    };
-    QPushButton *clock = addButton("Button1", text::adjustTime);
-    m_status[std::size_t(SetupOperation::Clock)] = addStatus("lblOK1");
-    settings->addLayout(row(clock, m_status[std::size_t(SetupOperation::Clock)]));
+    QPushButton *clock = addButton("Button1", text::adjustTime, [this] { m_setup.setClock(); });
+    settings->addLayout(buttonRow(clock, addStatus(SetupOperation::Clock, "lblOK1")));
 
     auto *intervalGroup = new QGroupBox(qs(text::intervalGroup), this);
     intervalGroup->setObjectName("GroupBox1");
@@ -150,35 +163,37 @@ void TfrmSetup::build()
     m_seconds->setText(QStringLiteral("02"));
     auto *intervalHint = new QLabel(qs(text::intervalHint), intervalGroup);
     intervalHint->setObjectName("Label1");
-    QPushButton *interval = addButton("Button2", text::adjustInterval);
-    m_status[std::size_t(SetupOperation::Interval)] = addStatus("lblOK2");
+    QPushButton *interval = addButton("Button2", text::adjustInterval, [this] { m_setup.setInterval(); });
+    QLabel *intervalStatus = addStatus(SetupOperation::Interval, "lblOK2");
     intervalLayout->addWidget(m_minutes, 0, 0);
     intervalLayout->addWidget(m_seconds, 0, 1);
     intervalLayout->addWidget(intervalHint, 0, 2);
     intervalLayout->setColumnStretch(3, 1);
-    intervalLayout->addLayout(row(interval, m_status[std::size_t(SetupOperation::Interval)]), 1, 0, 1, 4);
+    intervalLayout->addLayout(buttonRow(interval, intervalStatus), 1, 0, 1, 4);
     settings->addWidget(intervalGroup);
 
-    QPushButton *erase = addButton("Button3", text::erase);
-    m_status[std::size_t(SetupOperation::Erase)] = addStatus("lblOK3");
-    settings->addLayout(row(erase, m_status[std::size_t(SetupOperation::Erase)]));
+    QPushButton *erase = addButton("Button3", text::erase, [this] { m_setup.erase(); });
+    settings->addLayout(buttonRow(erase, addStatus(SetupOperation::Erase, "lblOK3")));
 
     auto *defaultGroup = new QGroupBox(qs(text::defaultGroup), this);
     defaultGroup->setObjectName("GroupBox2");
-    QPushButton *defaults = addButton("Button5", text::setupOther);
-    m_status[std::size_t(SetupOperation::Defaults)] = addStatus("lblOK4");
+    QPushButton *defaults = addButton("Button5", text::setupOther, [this] { m_setup.loadDefaults(); });
+    QLabel *defaultsStatus = addStatus(SetupOperation::Defaults, "lblOK4");
     auto *defaultLayout = new QVBoxLayout(defaultGroup);
-    defaultLayout->addLayout(row(defaults, m_status[std::size_t(SetupOperation::Defaults)]));
+    defaultLayout->addLayout(buttonRow(defaults, defaultsStatus));
     settings->addWidget(defaultGroup);
 
-    QPushButton *all = addButton("Button6", text::setupAll);
+    QPushButton *all = addButton("Button6", text::setupAll, [this] { m_setup.setupAll(); });
     QFont big = all->font();
     big.setBold(true);
     big.setPointSize(kSetupAllPointSize);
     all->setFont(big);
     all->setMinimumHeight(56);
     settings->addWidget(all);
+}
 
+QGroupBox *TfrmSetup::buildInformation()
+{
     // The information read from the meter.
     auto *infoGroup = new QGroupBox(qs(text::infoGroup), this);
     infoGroup->setObjectName("GroupBox3");
@@ -198,11 +213,14 @@ void TfrmSetup::build()
             infoLayout->addWidget(hint, line++, 1);
         }
     }
-    QPushButton *information = addButton("Button4", text::read);
-    m_status[std::size_t(SetupOperation::Information)] = addStatus("lblOK5");
-    infoLayout->addLayout(row(information, m_status[std::size_t(SetupOperation::Information)]), line, 0, 1, 2);
-    right->addWidget(infoGroup);
+    QPushButton *information = addButton("Button4", text::read, [this] { m_setup.readInformation(); });
+    QLabel *informationStatus = addStatus(SetupOperation::Information, "lblOK5");
+    infoLayout->addLayout(buttonRow(information, informationStatus), line, 0, 1, 2);
+    return infoGroup;
+}
 
+QGroupBox *TfrmSetup::buildCalibration()
+{
     // The calibration values, read only from the meter.
     auto *adjustGroup = new QGroupBox(qs(text::adjustGroup), this);
     adjustGroup->setObjectName("GroupBox4");
@@ -220,47 +238,35 @@ void TfrmSetup::build()
             adjustLayout->addWidget(edit, ch + 1, c + 1);
         }
     }
-    QPushButton *calibration = addButton("Button7", text::read);
-    m_status[std::size_t(SetupOperation::Calibration)] = addStatus("lblOK6");
-    adjustLayout->addLayout(row(calibration, m_status[std::size_t(SetupOperation::Calibration)]), 5, 0, 1, 4);
-    settings->addWidget(adjustGroup);
-    settings->addStretch(1);
+    QPushButton *calibration = addButton("Button7", text::read, [this] { m_setup.readCalibration(); });
+    QLabel *calibrationStatus = addStatus(SetupOperation::Calibration, "lblOK6");
+    adjustLayout->addLayout(buttonRow(calibration, calibrationStatus), 5, 0, 1, 4);
+    return adjustGroup;
+}
 
+QGridLayout *TfrmSetup::buildEeprom()
+{
     // The EEPROM cells.
     auto *eeprom = new QGridLayout;
-    QPushButton *write = addButton("Button8", text::writeEeprom);
+    QPushButton *write = addButton("Button8", text::writeEeprom, [this] { m_setup.writeEeprom(); });
     m_writeAddress = addEdit("txtWAddress", "0");
     m_writeData = addEdit("txtWData", "0");
     m_password = addEdit("edtPassword", "0");
-    m_status[std::size_t(SetupOperation::EepromWrite)] = addStatus("lblWriteOK");
-    QPushButton *readCell = addButton("Button9", text::readEeprom);
+    QLabel *writeStatus = addStatus(SetupOperation::EepromWrite, "lblWriteOK");
+    QPushButton *readCell = addButton("Button9", text::readEeprom, [this] { m_setup.readEeprom(); });
     m_readAddress = addEdit("txtRAddress", "0");
     m_readData = addEdit("txtRData", "0");
-    m_status[std::size_t(SetupOperation::EepromRead)] = addStatus("lblReadOK");
+    QLabel *readStatus = addStatus(SetupOperation::EepromRead, "lblReadOK");
     eeprom->addWidget(write, 0, 0);
     eeprom->addWidget(m_writeAddress, 0, 1);
     eeprom->addWidget(m_writeData, 0, 2);
     eeprom->addWidget(m_password, 0, 3);
-    eeprom->addWidget(m_status[std::size_t(SetupOperation::EepromWrite)], 0, 4);
+    eeprom->addWidget(writeStatus, 0, 4);
     eeprom->addWidget(readCell, 1, 0);
     eeprom->addWidget(m_readAddress, 1, 1);
     eeprom->addWidget(m_readData, 1, 2);
-    eeprom->addWidget(m_status[std::size_t(SetupOperation::EepromRead)], 1, 4);
-    right->addLayout(eeprom);
-    right->addStretch(1);
-
-    const auto on = [this](QPushButton *button, auto operation) {
-        connect(button, &QPushButton::clicked, this, [this, operation] { runOperation(operation); });
-    };
-    on(clock, [this] { m_setup.setClock(); });
-    on(interval, [this] { m_setup.setInterval(); });
-    on(erase, [this] { m_setup.erase(); });
-    on(defaults, [this] { m_setup.loadDefaults(); });
-    on(information, [this] { m_setup.readInformation(); });
-    on(all, [this] { m_setup.setupAll(); });
-    on(calibration, [this] { m_setup.readCalibration(); });
-    on(write, [this] { m_setup.writeEeprom(); });
-    on(readCell, [this] { m_setup.readEeprom(); });
+    eeprom->addWidget(readStatus, 1, 4);
+    return eeprom;
 }
 
 void TfrmSetup::runOperation(const std::function<void()> &operation)
@@ -338,16 +344,7 @@ void TfrmSetup::calibrationCleared()
         edit->clear();
 }
 
-void TfrmSetup::setBusyCursor(bool busy)
-{
-    if (busy == m_busyCursor)
-        return;
-    m_busyCursor = busy;
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
-}
+void TfrmSetup::busy(bool on) { m_busyCursor.set(on); }
 
 void TfrmSetup::showInformation(const MeterInfoTexts &t)
 {

@@ -4,15 +4,19 @@
 // reads its fields, runs the operation and shows what it told; while one runs, the
 // operation buttons are disabled and the window does not close.
 #include "MeterSetup.h"
+#include "ui/BusyCursor.h"
 #include "ui/WindowHost.h"
 
 #include <QWidget>
 #include <array>
 #include <functional>
 
+class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace qx {
 
@@ -39,12 +43,18 @@ private:
     QString input(SetupInput which) const override;
     void started(SetupOperation operation) override;
     void calibrationCleared() override;
-    void setBusyCursor(bool busy) override;
+    void busy(bool on) override;
     void finished(const SetupResult &result) override;
 
     void build();
-    QPushButton *addButton(const char *name, const char *caption);
-    QLabel *addStatus(const char *name);
+    void buildSettings(QVBoxLayout *settings);
+    QGroupBox *buildInformation();
+    QGroupBox *buildCalibration();
+    QGridLayout *buildEeprom();
+    // An operation's button, run by runOperation when clicked.
+    QPushButton *addButton(const char *name, const char *caption, std::function<void()> operation);
+    // The operation's status label, "OK" in green until it runs.
+    QLabel *addStatus(SetupOperation operation, const char *name);
     QLineEdit *addEdit(const char *name, const char *text, bool readOnly = false);
     // Runs an operation with the operation buttons disabled.
     void runOperation(const std::function<void()> &operation);
@@ -57,7 +67,7 @@ private:
     MeterSetup m_setup;
     bool m_running = false;
     bool m_closePending = false;
-    bool m_busyCursor = false;
+    BusyCursor m_busyCursor;
 
     std::vector<QPushButton *> m_buttons;
     std::array<QLabel *, 8> m_status{};       // by SetupOperation

@@ -1,7 +1,9 @@
 // The interface language: switched from the "Langue" menu while windows are open, every
-// window speaks the new language at once; messages come in it; the choice is kept; the
-// command line chooses for one run.
+// window speaks the new language at once; messages, those of the files too, come in it;
+// the choice is kept; the command line chooses for one run.
 #include "app/CommandLine.h"
+#include "chart/ChartFile.h"
+#include "files/TextTableReader.h"
 #include "graph/RealTimeController.h"
 #include "graph/GraphWindows.h"
 #include "logger/DataLoggerController.h"
@@ -9,6 +11,7 @@
 #include "support/MainHarness.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -18,6 +21,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -157,6 +161,45 @@ private slots:
         h.program->dataLogger().loadData(); // no meter yet
         QCOMPARE(h.dialogs.messages(), QStringList{message});
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), yes);
+    }
+
+    // A graph file and a table file that cannot be used are told in the same sentence, in
+    // the language chosen.
+    void fileErrorsInEachLanguage_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("notRegular");
+        QTest::addColumn<QString>("cannotCreate");
+        QTest::newRow("fr") << "LanguageFrench1" << "Le fichier %1 n'est pas un fichier ordinaire."
+                            << "Impossible de créer le fichier %1.\n";
+        QTest::newRow("en") << "LanguageEnglish1" << "The file %1 is not a regular file."
+                            << "Cannot create the file %1.\n";
+        QTest::newRow("de") << "LanguageGerman1" << "Die Datei %1 ist keine gewöhnliche Datei."
+                            << "Die Datei %1 kann nicht angelegt werden.\n";
+    }
+    void fileErrorsInEachLanguage()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, notRegular);
+        QFETCH(QString, cannotCreate);
+        MainHarness h;
+        languageItem(h, qPrintable(item))->trigger();
+        QTemporaryDir dir;
+        const QString graphFolder = dir.filePath("folder.ghf");
+        const QString tableFolder = dir.filePath("folder.txt");
+        QVERIFY(QDir().mkpath(graphFolder) && QDir().mkpath(tableFolder));
+
+        ChartModel chart;
+        QString error;
+        QVERIFY(!loadChartFile(chart, graphFolder, &error));
+        QCOMPARE(error, notRegular.arg(graphFolder));
+        TextTableOpen table(tableFolder);
+        QVERIFY(!table.open());
+        QCOMPARE(table.error(), notRegular.arg(tableFolder));
+
+        const QString noFolder = dir.filePath("missing/chart.ghf");
+        QVERIFY(!storeChartFile(chart, noFolder, &error));
+        QVERIFY2(error.startsWith(cannotCreate.arg(noFolder)), qPrintable(error));
     }
 
     // The choice outlives the run; the command line overrides it for one run only.

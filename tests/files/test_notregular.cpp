@@ -1,6 +1,7 @@
 // Every reader of a file refuses what is not a regular file before it opens it: a pipe would
 // block the open (or the read) for ever, a folder has nothing to read, and a device such as
-// /dev/zero never ends. One row per reader and kind of name.
+// /dev/zero never ends. One row per reader and kind of name; a reader that explains says which
+// name it refused, in the same sentence as every other.
 #include "files/GraphFileOpen.h"
 #include "files/TextTableReader.h"
 #include "chart/ChartFile.h"
@@ -20,57 +21,63 @@ namespace {
 
 enum class Kind { Pipe, Folder, Device };
 
-// Refused, and said so, without blocking: true.
-using Reader = std::function<bool(const QString &path)>;
+// Refused, and said so in `said`, without blocking: true.
+using Reader = std::function<bool(const QString &path, QString &said)>;
 
 struct Named {
     const char *name;
     const char *file; // the reader's kind of name
     Reader refuses;
+    const char *sentence = nullptr; // what it says, %1 the name; null: not checked
 };
+
+const char *const kNotRegular = "Le fichier %1 n'est pas un fichier ordinaire.";
 
 const std::vector<Named> &readers()
 {
     static const std::vector<Named> all = {
         {"chart template", "graph.ghf",
-         [](const QString &p) {
+         [](const QString &p, QString &said) {
              ChartModel chart;
-             QString error;
-             return !loadChartFile(chart, p, &error) && !error.isEmpty();
-         }},
+             return !loadChartFile(chart, p, &said) && !said.isEmpty();
+         },
+         kNotRegular},
         {"graph open", "chart.ghf",
-         [](const QString &p) {
+         [](const QString &p, QString &said) {
              ChartModel chart;
-             QString error;
-             return !openGraphFile(p, chart, &error) && !error.isEmpty();
-         }},
+             return !openGraphFile(p, chart, &said) && !said.isEmpty();
+         },
+         kNotRegular},
         {"tab open", "table.txt",
-         [](const QString &p) {
+         [](const QString &p, QString &said) {
              TextTableOpen open(p);
-             return !open.open() && !open.error().isEmpty();
-         }},
+             said = open.open() ? QString() : open.error();
+             return !said.isEmpty();
+         },
+         kNotRegular},
         {"comma open", "table.csv",
-         [](const QString &p) {
+         [](const QString &p, QString &said) {
              TextTableOpen open(p);
-             return !open.open() && !open.error().isEmpty();
-         }},
+             said = open.open() ? QString() : open.error();
+             return !said.isEmpty();
+         },
+         kNotRegular},
         {"collection", "sets.ch4",
-         [](const QString &p) {
+         [](const QString &p, QString &) {
              MemoryImage image;
              return readCollectionFile(p, image) == CollectionRead::CannotOpen && image.isEmpty();
          }},
         {"journal", "recording.journal",
-         [](const QString &p) {
+         [](const QString &p, QString &said) {
              JournalContent content;
-             QString error;
-             return readJournal(p, content, &error) == JournalRead::NotAFile && !error.isEmpty();
+             return readJournal(p, content, &said) == JournalRead::NotAFile && !said.isEmpty();
          }},
         {"working copy", "DataSetsTemp.tmp",
-         [](const QString &p) {
+         [](const QString &p, QString &said) {
              const QString target = QFileInfo(p).dir().filePath("copy.ch4");
-             QString error;
-             return !copyWorkingCopy(p, target, &error) && !QFile::exists(target);
-         }},
+             return !copyWorkingCopy(p, target, &said) && !QFile::exists(target);
+         },
+         "%1 n'est pas un fichier ordinaire."},
     };
     return all;
 }
@@ -109,7 +116,10 @@ private slots:
             QVERIFY(QFile::link("/dev/zero", path));
             break;
         }
-        QVERIFY(r.refuses(path));
+        QString said;
+        QVERIFY(r.refuses(path, said));
+        if (r.sentence)
+            QCOMPARE(said, QString::fromUtf8(r.sentence).arg(path));
     }
 };
 

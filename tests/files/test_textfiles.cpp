@@ -291,11 +291,13 @@ private slots:
         std::vector<std::array<float, 4>> samples(40, {20.0f, 21.0f, 22.0f, 23.0f});
         const ChartModel chart = chartWith(samples, 100);
         const QString path = m_dir.filePath("forty.txt");
-        int total = -1;
-        const TextSaveResult result = writeGraphText(chart, path, '\t', resolveRange(true, {}, {}, 100).range,
-                                                     {[&](int, int t) { total = t; return true; }});
+        struct : Progress {
+            int total = -1;
+            void begin(int t) override { total = t; }
+        } bar;
+        const TextSaveResult result = writeGraphText(chart, path, '\t', resolveRange(true, {}, {}, 100).range, &bar);
         QCOMPARE(result.lines, 40);
-        QCOMPARE(total, 100); // the bar runs over the range asked for
+        QCOMPARE(bar.total, 100); // the bar runs over the range asked for
         const QList<QByteArray> lines = readBytes(path).split('\n');
         QCOMPARE(lines.size(), 41);
         QCOMPARE(lines[39], QByteArray("3/14/26\t10:09:00 AM\t20.0\t21.0\t22.0\t23.0\r"));
@@ -356,7 +358,7 @@ private slots:
         QVERIFY2(open.open(), qPrintable(open.error()));
         TableModel back;
         open.begin(back);
-        open.run({});
+        open.run();
         QCOMPARE(rowsOf(back), rows);
         QCOMPARE(open.message(), QString());
     }
@@ -397,9 +399,9 @@ private slots:
         for (int r = 0; r < points; ++r)
             rows.appendRow(row({QString::number(r + 1), "3/14/26", "9:30:00 AM", "20.5", "21.0", "22.0", "23.0"}));
         const LineRange all{1, points};
-        Progress progress;
-        if (failure == "cancel")
-            progress = {[](int done, int) { return done < 3; }, 0};
+        StepProgress cancelAtThree([](int done) { return done < 3; });
+        cancelAtThree.intervalMs = 0;
+        Progress *progress = failure == "cancel" ? &cancelAtThree : nullptr;
 
         const auto save = [&] {
             return table ? writeTableText(rows, path, '\t', all, progress)
@@ -506,7 +508,7 @@ private slots:
         QVERIFY2(open.open(), qPrintable(open.error()));
         TableModel table;
         open.begin(table);
-        open.run({});
+        open.run();
         QCOMPARE(rowsOf(table), rows);
         QCOMPARE(open.message(), message);
         QVERIFY(!table.updatesSuspended());
@@ -564,17 +566,18 @@ private slots:
         open.begin(*table);
         int reports = 0;
         int reportedRows = 0;
-        open.run({[&](int rows, int) {
-                      ++reports;
-                      reportedRows = rows;
-                      if (closeWindow) {
-                          delete table;
-                          table = nullptr;
-                          return true;
-                      }
-                      return false;
-                  },
-                  0});
+        StepProgress report([&](int rows) {
+            ++reports;
+            reportedRows = rows;
+            if (closeWindow) {
+                delete table;
+                table = nullptr;
+                return true;
+            }
+            return false;
+        });
+        report.intervalMs = 0;
+        open.run(&report);
         QCOMPARE(reports, 1);
         QCOMPARE(reportedRows, open.rows());
         QCOMPARE(open.message(), QString());

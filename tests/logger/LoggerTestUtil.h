@@ -60,22 +60,23 @@ inline int fillPointerOf(const QByteArray &image)
 }
 
 // Records the progress window's and the cursor's side of a download.
-struct RecordingObserver : DownloadObserver {
+struct RecordingObserver : Progress {
     QList<bool> cursor;
     QList<int> startedWith;
     QList<int> received;
     int finishedCount = 0;
     std::function<void(int)> onProgress;
 
-    void setBusyCursor(bool busy) override { cursor << busy; }
-    void started(int targetLength) override { startedWith << targetLength; }
-    void progress(int bytes) override
+    void busy(bool on) override { cursor << on; }
+    void begin(int targetLength) override { startedWith << targetLength; }
+    bool step(int bytes) override
     {
         received << bytes;
         if (onProgress)
             onProgress(bytes);
+        return true;
     }
-    void finished() override { ++finishedCount; }
+    void end() override { ++finishedCount; }
 };
 
 // A connected meter, its session and a data logger whose windows are recorded calls.
