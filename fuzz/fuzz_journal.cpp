@@ -8,6 +8,7 @@
 #include <QtEndian>
 #include <cstdint>
 #include <cstdlib>
+#include <zlib.h>
 
 using namespace qx;
 
@@ -23,6 +24,8 @@ const QString &filePath()
 }
 
 void putCrc(QByteArray &bytes, qsizetype at, quint32 crc) { qToLittleEndian<quint32>(crc, bytes.data() + at); }
+
+quint32 crc32(const char *data, qint64 size) { return quint32(crc32_z(0, reinterpret_cast<const Bytef *>(data), size_t(size))); }
 
 // The checks the writer would have put there.
 QByteArray sealed(QByteArray bytes)

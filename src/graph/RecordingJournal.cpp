@@ -1,5 +1,6 @@
 #include "RecordingJournal.h"
 
+#include "core/FileErrors.h"
 #include "core/DayCount.h"
 
 #include <QDataStream>
@@ -106,10 +107,10 @@ bool fail(QString *error, const QString &text)
 JournalRead readJournal(const QString &path, JournalContent &content, QString *error)
 {
     content = {};
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) {
+    const bool notAFile = existsButNotRegularFile(path);
+    if (notAFile || !QFileInfo::exists(path)) {
         fail(error, QCoreApplication::translate("RecordingJournal", "ce n'est pas un fichier"));
-        return info.exists() ? JournalRead::NotAFile : JournalRead::CannotOpen;
+        return notAFile ? JournalRead::NotAFile : JournalRead::CannotOpen;
     }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
