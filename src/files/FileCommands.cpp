@@ -325,7 +325,7 @@ bool FileCommands::printGraph(TfrmGraph &graph)
     // whatever the settings dialog's answer.
     ChartOptions &o = graph.model().options();
     o.allowFontPage = o.allowPage1 = o.allowPage2 = o.allowSubsetsPage = false;
-    graph.chart()->customize();
+    graph.customizeChart();
     o.allowFontPage = o.allowPage1 = o.allowPage2 = o.allowSubsetsPage = true;
     graph.chart()->printDialog(m_context.dialogs, m_context.printer.printer());
     return true;
