@@ -70,15 +70,8 @@ const ChartModel::YBlock &ChartModel::yBlock(int series, int block) const
         const int end = std::min(m_pointCount, (block + 1) * kExtentBlock);
         for (int p = block * kExtentBlock; p < end; ++p) {
             const float y = m_y[index(series, p)];
-            if (!std::isfinite(y) || y == m_nullY || !std::isfinite(m_x[index(series, p)]))
-                continue;
-            if (!e.any) {
-                e.lo = e.hi = y;
-                e.any = true;
-            } else {
-                e.lo = std::min(e.lo, y);
-                e.hi = std::max(e.hi, y);
-            }
+            if (std::isfinite(y) && y != m_nullY && std::isfinite(m_x[index(series, p)]))
+                e.values.add(y, y);
         }
     }
     return e;
@@ -297,55 +290,36 @@ int ChartModel::bandOfSeries(int series) const
 
 bool ChartModel::dataRangeX(double &minX, double &maxX) const
 {
-    bool found = false;
-    double lo = 0, hi = 0;
+    ValueSpan<double> span;
     for (std::size_t i = 0; i < m_x.size(); ++i) {
         const double x = m_x[i];
         const float y = m_y[i];
-        if (!std::isfinite(x) || !std::isfinite(y) || y == m_nullY)
-            continue;
-        if (!found) {
-            lo = hi = x;
-            found = true;
-        } else {
-            lo = std::min(lo, x);
-            hi = std::max(hi, x);
-        }
+        if (std::isfinite(x) && std::isfinite(y) && y != m_nullY)
+            span.add(x, x);
     }
-    if (found) {
-        minX = lo;
-        maxX = hi;
+    if (span.found) {
+        minX = span.lo;
+        maxX = span.hi;
     }
-    return found;
+    return span.found;
 }
 
 bool ChartModel::dataRangeY(int band, double &minY, double &maxY) const
 {
-    bool found = false;
-    float lo = 0, hi = 0;
+    ValueSpan<float> span;
     for (int s = 0; s < m_seriesCount; ++s) {
         if (bandOfSeries(s) != band)
             continue;
         const int blocks = (m_pointCount + kExtentBlock - 1) / kExtentBlock;
-        for (int b = 0; b < blocks; ++b) {
-            const YBlock &e = yBlock(s, b);
-            if (!e.any)
-                continue;
-            if (!found) {
-                lo = e.lo;
-                hi = e.hi;
-                found = true;
-            } else {
-                lo = std::min(lo, e.lo);
-                hi = std::max(hi, e.hi);
-            }
-        }
+        for (int b = 0; b < blocks; ++b)
+            if (const ValueSpan<float> &e = yBlock(s, b).values; e.found)
+                span.add(e.lo, e.hi);
     }
-    if (found) {
-        minY = lo;
-        maxY = hi;
+    if (span.found) {
+        minY = span.lo;
+        maxY = span.hi;
     }
-    return found;
+    return span.found;
 }
 
 // --- annotations -----------------------------------------------------------------------
