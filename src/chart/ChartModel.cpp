@@ -324,58 +324,48 @@ bool ChartModel::dataRangeY(int band, double &minY, double &maxY) const
 
 // --- annotations -----------------------------------------------------------------------
 
-Annotation &ChartModel::slot(int index)
+template <typename Item>
+Item &ChartModel::slot(std::vector<Item> &items, int index)
 {
-    if (std::size_t(index) >= m_annotations.size())
-        m_annotations.resize(std::size_t(index) + 1);
+    if (std::size_t(index) >= items.size())
+        items.resize(std::size_t(index) + 1);
     ++m_annotationRevision;
-    return m_annotations[std::size_t(index)];
+    return items[std::size_t(index)];
+}
+
+// An unused slot reads as an empty item.
+template <typename Item>
+static Item itemAt(const std::vector<Item> &items, int index)
+{
+    return index >= 0 && std::size_t(index) < items.size() ? items[std::size_t(index)] : Item();
 }
 
 // Writes beyond the slot bound are ignored.
 static bool writableSlot(int i) { return i >= 0 && i < kMaxAnnotations; }
 
-void ChartModel::setAnnotationType(int i, int type) { if (writableSlot(i)) slot(i).type = type; }
-void ChartModel::setAnnotationX(int i, double x) { if (writableSlot(i)) slot(i).x = x; }
-void ChartModel::setAnnotationY(int i, double y) { if (writableSlot(i)) slot(i).y = y; }
-void ChartModel::setAnnotationText(int i, const QString &text) { if (writableSlot(i)) slot(i).text = text; }
-void ChartModel::setAnnotationColor(int i, int bgr) { if (writableSlot(i)) slot(i).color = bgr; }
+void ChartModel::setAnnotationType(int i, int type) { if (writableSlot(i)) slot(m_annotations, i).type = type; }
+void ChartModel::setAnnotationX(int i, double x) { if (writableSlot(i)) slot(m_annotations, i).x = x; }
+void ChartModel::setAnnotationY(int i, double y) { if (writableSlot(i)) slot(m_annotations, i).y = y; }
+void ChartModel::setAnnotationText(int i, const QString &text) { if (writableSlot(i)) slot(m_annotations, i).text = text; }
+void ChartModel::setAnnotationColor(int i, int bgr) { if (writableSlot(i)) slot(m_annotations, i).color = bgr; }
 
-Annotation ChartModel::annotation(int index) const
-{
-    if (index < 0 || std::size_t(index) >= m_annotations.size())
-        return {};
-    return m_annotations[std::size_t(index)];
-}
-
-VertLine &ChartModel::vertSlot(int index)
-{
-    if (std::size_t(index) >= m_vertLines.size())
-        m_vertLines.resize(std::size_t(index) + 1);
-    ++m_annotationRevision;
-    return m_vertLines[std::size_t(index)];
-}
+Annotation ChartModel::annotation(int index) const { return itemAt(m_annotations, index); }
 
 void ChartModel::setVertLineColor(int line, int bgr)
 {
     if (line >= 0 && line < kMaxVertLines)
-        vertSlot(line).color = bgr;
+        slot(m_vertLines, line).color = bgr;
 }
 
 void ChartModel::setVertLine(int line, double x, const QString &text)
 {
     if (line < 0 || line >= kMaxVertLines)
         return;
-    VertLine &v = vertSlot(line);
+    VertLine &v = slot(m_vertLines, line);
     v.x = x;
     v.text = text;
 }
 
-VertLine ChartModel::vertLine(int line) const
-{
-    if (line < 0 || std::size_t(line) >= m_vertLines.size())
-        return {};
-    return m_vertLines[std::size_t(line)];
-}
+VertLine ChartModel::vertLine(int line) const { return itemAt(m_vertLines, line); }
 
 } // namespace qx

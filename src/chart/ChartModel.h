@@ -275,8 +275,10 @@ private:
     const YBlock &yBlock(int series, int block) const;
     AxisBand &working() { return m_bands[std::size_t(m_workingAxis)]; }
     const AxisBand &working() const { return m_bands[std::size_t(m_workingAxis)]; }
-    Annotation &slot(int index);
-    VertLine &vertSlot(int index);
+    // The item at `index`, made (with those before it) when missing; a write, so the
+    // annotations' revision moves.
+    template <typename Item>
+    Item &slot(std::vector<Item> &items, int index);
     void relayout(int seriesCount, int pointCount);
     friend class ChartStateReader; // ChartState.cpp
     friend class ChartStateWriter;
