@@ -776,10 +776,15 @@ bool TfrmGraph::customizeChart()
 {
     if (!qx::customizeChart(*m_chart, m_context.dialogs))
         return false;
+    offerAsTemplate();
+    return true;
+}
+
+void TfrmGraph::offerAsTemplate()
+{
     if (m_context.dialogs.question(this, text::translated(text::saveChangesQuestion), Dialogs::Yes | Dialogs::No)
         == Dialogs::Yes)
         storeTemplate();
-    return true;
 }
 
 void TfrmGraph::changeScale()

@@ -68,6 +68,8 @@ public:
     // The chart's settings dialog; after OK, offers to keep the chart as the template.
     // True when accepted.
     bool customizeChart();
+    // Asks whether the chart's settings are to be kept as the template, and keeps them.
+    void offerAsTemplate();
 
     // Prepares the chart from the template "template/graph.ghf" in the program's folder,
     // with the defaults and the missing-template message when there is none. A template
