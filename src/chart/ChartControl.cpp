@@ -5,11 +5,8 @@
 #include "ChartItems.h"
 #include "ChartLayout.h"
 #include "ChartScales.h"
-#include "ChartSettingsDialog.h"
-#include "ui/Dialogs.h"
 
 #include <QGridLayout>
-#include <QPointer>
 #include <QScrollBar>
 
 namespace qx {
@@ -22,7 +19,6 @@ public:
           scales(q->m_model, layout), mouse(*q, q->m_mouse, layout, scales, items, data)
     {
     }
-    Dialogs &dialogs() { return external ? *external : own; }
     // The bands and series anew, and all that lies on them.
     void rebuild()
     {
@@ -38,8 +34,6 @@ public:
     ChartData data;
     ChartScales scales;
     ChartInteraction mouse;
-    Dialogs *external = nullptr;
-    QtDialogs own;
 };
 
 ChartControl::ChartControl(QWidget *parent) : QWidget(parent)
@@ -169,33 +163,6 @@ void ChartControl::undoZoom()
 }
 
 bool ChartControl::zoomed() const { return d->scales.zoomed(); }
-
-ChartSettingsDialog *ChartControl::createSettingsDialog()
-{
-    return new ChartSettingsDialog(m_model, d->dialogs(), this);
-}
-
-void ChartControl::setDialogs(Dialogs *dialogs) { d->external = dialogs; }
-
-void ChartControl::customize()
-{
-    const QPointer<ChartControl> alive(this);
-    std::unique_ptr<ChartSettingsDialog> dialog(createSettingsDialog());
-    const int result = d->dialogs().execDialog(*dialog);
-    if (!alive) {
-        dialog.release(); // went with its parent
-        return;
-    }
-    if (result == QDialog::Accepted) {
-        dialog->apply(m_model);
-        m_customizeResult = 1;
-        reinitialize();
-    } else {
-        m_customizeResult = 0;
-    }
-    dialog.reset();
-    emit customizeDialogClosed();
-}
 
 void ChartControl::laidOutAt(const QSize &size, const std::function<void()> &draw)
 {

@@ -1,7 +1,6 @@
 #pragma once
 // The chart behind every graph window: draws a ChartModel with QCustomPlot (one axis rect
-// per Y band), zooms with the mouse, reports clicks, moves and hot spots, and offers the
-// settings dialog and printing.
+// per Y band), zooms with the mouse, reports clicks, moves and hot spots, and prints.
 #include "ChartModel.h"
 
 #include <QCursor>
@@ -16,7 +15,6 @@ class QPrinter;
 
 namespace qx {
 
-class ChartSettingsDialog;
 class Dialogs;
 
 class ChartControl : public QWidget {
@@ -52,14 +50,6 @@ public:
     void undoZoom();
     bool zoomed() const;
 
-    // The modal settings dialog; customizeResult() is 1 when it was accepted.
-    void customize();
-    int customizeResult() const { return m_customizeResult; }
-    // The settings dialog customize() runs, filled from the model (the caller owns it).
-    ChartSettingsDialog *createSettingsDialog();
-    // The dialogs the settings dialog runs through (and asks colours and fonts of); without
-    // them, Qt's own.
-    void setDialogs(Dialogs *dialogs);
     // The print dialog (through the program's dialogs), then the chart on the printer.
     void printDialog(Dialogs &dialogs);
     // The same on a printer the program keeps, as its printer setup left it.
@@ -92,8 +82,6 @@ signals:
     void graphAnnotHotSpot(bool doubleClick, int slot);
     // A double click on the Y axis (scale and labels) of a band.
     void yAxisDoubleClicked(int band);
-    // After the settings dialog closed (accepted or not).
-    void customizeDialogClosed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -108,7 +96,6 @@ private:
     ChartModel m_model;
     QCustomPlot *m_plot = nullptr;
     QPoint m_mouse;
-    int m_customizeResult = 0;
 };
 
 } // namespace qx

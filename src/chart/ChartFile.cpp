@@ -9,60 +9,58 @@
 
 namespace qx {
 
+namespace {
+
+// The reason for the caller that asked for one; false, the file refused.
+bool refuse(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+} // namespace
+
 bool storeChartFile(const ChartModel &chart, const QString &path, QString *error)
 {
     const QByteArray block = chart.storeState();
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = filesText::cannotCreate(path, file.errorString());
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        return refuse(error, filesText::cannotCreate(path, file.errorString()));
     const quint32 n = quint32(block.size());
     const char length[4] = {char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char((n >> 24) & 0xFF)};
     if (file.write(length, 4) != 4 || file.write(block) != block.size() || !file.commit()) {
-        if (error)
-            *error = filesText::cannotWrite(path, file.errorString());
+        const QString why = filesText::cannotWrite(path, file.errorString());
         file.cancelWriting();
-        return false;
+        return refuse(error, why);
     }
     return true;
 }
 
 bool loadChartFile(ChartModel &chart, const QString &path, QString *error)
 {
+    const auto notAChart = [&](const QString &why) {
+        return refuse(error, QCoreApplication::translate("ChartFile", "Le fichier %1 n'est pas un graphique valide.\n%2").arg(path, why));
+    };
+    const auto pastTheEnd = [&] {
+        return refuse(error, QCoreApplication::translate("ChartFile", "Lecture au-delà de la fin du fichier %1.").arg(path));
+    };
     // A pipe or a device under the name would block the open or the read for ever.
-    if (existsButNotRegularFile(path)) {
-        if (error)
-            *error = filesText::notARegularFile(path);
-        return false;
-    }
-    if (QFileInfo(path).size() > 4 + kMaxChartFileBlock) {
-        if (error)
-            *error = QCoreApplication::translate("ChartFile", "Le fichier %1 n'est pas un graphique valide.\n%2")
-                         .arg(path, QCoreApplication::translate("ChartFile", "plus grand que le plus grand graphique"));
-        return false;
-    }
+    if (existsButNotRegularFile(path))
+        return refuse(error, filesText::notARegularFile(path));
+    if (QFileInfo(path).size() > 4 + kMaxChartFileBlock)
+        return notAChart(QCoreApplication::translate("ChartFile", "plus grand que le plus grand graphique"));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = filesText::cannotOpen(path, file.errorString());
-        return false;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(error, filesText::cannotOpen(path, file.errorString()));
     const QByteArray head = file.read(4);
-    if (head.size() != 4) {
-        if (error)
-            *error = QCoreApplication::translate("ChartFile", "Lecture au-delà de la fin du fichier %1.").arg(path);
-        return false;
-    }
+    if (head.size() != 4)
+        return pastTheEnd();
     const quint32 length = quint32(quint8(head[0])) | quint32(quint8(head[1])) << 8
                            | quint32(quint8(head[2])) << 16 | quint32(quint8(head[3])) << 24;
     // The length must fit what the file holds: never allocate for a length read blindly.
-    if (qint64(length) > file.size() - 4 || qint64(length) > kMaxChartFileBlock) {
-        if (error)
-            *error = QCoreApplication::translate("ChartFile", "Lecture au-delà de la fin du fichier %1.").arg(path);
-        return false;
-    }
+    if (qint64(length) > file.size() - 4 || qint64(length) > kMaxChartFileBlock)
+        return pastTheEnd();
     // The block's first bytes tell how long it can be for the chart it holds; a longer
     // length is refused before the rest is read.
     QByteArray block = file.read(std::min<qint64>(length, ChartModel::kStateSizeProbe));
@@ -76,24 +74,15 @@ bool loadChartFile(ChartModel &chart, const QString &path, QString *error)
                 why = QCoreApplication::translate("ChartFile", "en-tête inconnu");
         } else if (qint64(length) > limit)
             why = QCoreApplication::translate("ChartFile", "bloc plus long que le graphique qu'il contient");
-        if (!why.isEmpty()) {
-            if (error)
-                *error = QCoreApplication::translate("ChartFile", "Le fichier %1 n'est pas un graphique valide.\n%2").arg(path, why);
-            return false;
-        }
+        if (!why.isEmpty())
+            return notAChart(why);
         block += file.read(qint64(length) - block.size());
     }
-    if (block.size() != qsizetype(length)) {
-        if (error)
-            *error = QCoreApplication::translate("ChartFile", "Lecture au-delà de la fin du fichier %1.").arg(path);
-        return false;
-    }
+    if (block.size() != qsizetype(length))
+        return pastTheEnd();
     QString why;
-    if (!chart.loadState(block, &why)) {
-        if (error)
-            *error = QCoreApplication::translate("ChartFile", "Le fichier %1 n'est pas un graphique valide.\n%2").arg(path, why);
-        return false;
-    }
+    if (!chart.loadState(block, &why))
+        return notAChart(why);
     return true;
 }
 

@@ -1,7 +1,6 @@
 #include "ChartLayout.h"
 
 #include "BgrColor.h"
-#include "core/DayCount.h"
 
 #include <qcustomplot.h>
 

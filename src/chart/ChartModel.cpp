@@ -70,15 +70,8 @@ const ChartModel::YBlock &ChartModel::yBlock(int series, int block) const
         const int end = std::min(m_pointCount, (block + 1) * kExtentBlock);
         for (int p = block * kExtentBlock; p < end; ++p) {
             const float y = m_y[index(series, p)];
-            if (!std::isfinite(y) || y == m_nullY || !std::isfinite(m_x[index(series, p)]))
-                continue;
-            if (!e.any) {
-                e.lo = e.hi = y;
-                e.any = true;
-            } else {
-                e.lo = std::min(e.lo, y);
-                e.hi = std::max(e.hi, y);
-            }
+            if (std::isfinite(y) && y != m_nullY && std::isfinite(m_x[index(series, p)]))
+                e.values.add(y, y);
         }
     }
     return e;
@@ -297,111 +290,82 @@ int ChartModel::bandOfSeries(int series) const
 
 bool ChartModel::dataRangeX(double &minX, double &maxX) const
 {
-    bool found = false;
-    double lo = 0, hi = 0;
+    ValueSpan<double> span;
     for (std::size_t i = 0; i < m_x.size(); ++i) {
         const double x = m_x[i];
         const float y = m_y[i];
-        if (!std::isfinite(x) || !std::isfinite(y) || y == m_nullY)
-            continue;
-        if (!found) {
-            lo = hi = x;
-            found = true;
-        } else {
-            lo = std::min(lo, x);
-            hi = std::max(hi, x);
-        }
+        if (std::isfinite(x) && std::isfinite(y) && y != m_nullY)
+            span.add(x, x);
     }
-    if (found) {
-        minX = lo;
-        maxX = hi;
+    if (span.found) {
+        minX = span.lo;
+        maxX = span.hi;
     }
-    return found;
+    return span.found;
 }
 
 bool ChartModel::dataRangeY(int band, double &minY, double &maxY) const
 {
-    bool found = false;
-    float lo = 0, hi = 0;
+    ValueSpan<float> span;
     for (int s = 0; s < m_seriesCount; ++s) {
         if (bandOfSeries(s) != band)
             continue;
         const int blocks = (m_pointCount + kExtentBlock - 1) / kExtentBlock;
-        for (int b = 0; b < blocks; ++b) {
-            const YBlock &e = yBlock(s, b);
-            if (!e.any)
-                continue;
-            if (!found) {
-                lo = e.lo;
-                hi = e.hi;
-                found = true;
-            } else {
-                lo = std::min(lo, e.lo);
-                hi = std::max(hi, e.hi);
-            }
-        }
+        for (int b = 0; b < blocks; ++b)
+            if (const ValueSpan<float> &e = yBlock(s, b).values; e.found)
+                span.add(e.lo, e.hi);
     }
-    if (found) {
-        minY = lo;
-        maxY = hi;
+    if (span.found) {
+        minY = span.lo;
+        maxY = span.hi;
     }
-    return found;
+    return span.found;
 }
 
 // --- annotations -----------------------------------------------------------------------
 
-Annotation &ChartModel::slot(int index)
+template <typename Item>
+Item &ChartModel::slot(std::vector<Item> &items, int index)
 {
-    if (std::size_t(index) >= m_annotations.size())
-        m_annotations.resize(std::size_t(index) + 1);
+    if (std::size_t(index) >= items.size())
+        items.resize(std::size_t(index) + 1);
     ++m_annotationRevision;
-    return m_annotations[std::size_t(index)];
+    return items[std::size_t(index)];
+}
+
+// An unused slot reads as an empty item.
+template <typename Item>
+static Item itemAt(const std::vector<Item> &items, int index)
+{
+    return index >= 0 && std::size_t(index) < items.size() ? items[std::size_t(index)] : Item();
 }
 
 // Writes beyond the slot bound are ignored.
 static bool writableSlot(int i) { return i >= 0 && i < kMaxAnnotations; }
 
-void ChartModel::setAnnotationType(int i, int type) { if (writableSlot(i)) slot(i).type = type; }
-void ChartModel::setAnnotationX(int i, double x) { if (writableSlot(i)) slot(i).x = x; }
-void ChartModel::setAnnotationY(int i, double y) { if (writableSlot(i)) slot(i).y = y; }
-void ChartModel::setAnnotationText(int i, const QString &text) { if (writableSlot(i)) slot(i).text = text; }
-void ChartModel::setAnnotationColor(int i, int bgr) { if (writableSlot(i)) slot(i).color = bgr; }
+void ChartModel::setAnnotationType(int i, int type) { if (writableSlot(i)) slot(m_annotations, i).type = type; }
+void ChartModel::setAnnotationX(int i, double x) { if (writableSlot(i)) slot(m_annotations, i).x = x; }
+void ChartModel::setAnnotationY(int i, double y) { if (writableSlot(i)) slot(m_annotations, i).y = y; }
+void ChartModel::setAnnotationText(int i, const QString &text) { if (writableSlot(i)) slot(m_annotations, i).text = text; }
+void ChartModel::setAnnotationColor(int i, int bgr) { if (writableSlot(i)) slot(m_annotations, i).color = bgr; }
 
-Annotation ChartModel::annotation(int index) const
-{
-    if (index < 0 || std::size_t(index) >= m_annotations.size())
-        return {};
-    return m_annotations[std::size_t(index)];
-}
-
-VertLine &ChartModel::vertSlot(int index)
-{
-    if (std::size_t(index) >= m_vertLines.size())
-        m_vertLines.resize(std::size_t(index) + 1);
-    ++m_annotationRevision;
-    return m_vertLines[std::size_t(index)];
-}
+Annotation ChartModel::annotation(int index) const { return itemAt(m_annotations, index); }
 
 void ChartModel::setVertLineColor(int line, int bgr)
 {
     if (line >= 0 && line < kMaxVertLines)
-        vertSlot(line).color = bgr;
+        slot(m_vertLines, line).color = bgr;
 }
 
 void ChartModel::setVertLine(int line, double x, const QString &text)
 {
     if (line < 0 || line >= kMaxVertLines)
         return;
-    VertLine &v = vertSlot(line);
+    VertLine &v = slot(m_vertLines, line);
     v.x = x;
     v.text = text;
 }
 
-VertLine ChartModel::vertLine(int line) const
-{
-    if (line < 0 || std::size_t(line) >= m_vertLines.size())
-        return {};
-    return m_vertLines[std::size_t(line)];
-}
+VertLine ChartModel::vertLine(int line) const { return itemAt(m_vertLines, line); }
 
 } // namespace qx

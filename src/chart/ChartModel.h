@@ -53,6 +53,19 @@ struct AxisBand {
     QString label;
 };
 
+// The lowest and highest of the values added; nothing found until the first one.
+template <typename T>
+struct ValueSpan {
+    bool found = false;
+    T lo = 0, hi = 0;
+    void add(T low, T high)
+    {
+        lo = found ? std::min(lo, low) : low;
+        hi = found ? std::max(hi, high) : high;
+        found = true;
+    }
+};
+
 // Switches that affect the chart's dialogs and mouse behaviour.
 struct ChartOptions {
     bool prepareImages = true;
@@ -255,16 +268,17 @@ private:
     void touch(int point, bool onePoint = false);
     // The Y extent of one series over one block of points.
     struct YBlock {
-        float lo = 0, hi = 0;
-        bool any = false;   // the block holds a value
-        bool valid = false; // lo/hi/any are up to date
+        ValueSpan<float> values; // found: the block holds a value
+        bool valid = false;      // values are up to date
     };
     static constexpr int kExtentBlock = 1024;
     const YBlock &yBlock(int series, int block) const;
     AxisBand &working() { return m_bands[std::size_t(m_workingAxis)]; }
     const AxisBand &working() const { return m_bands[std::size_t(m_workingAxis)]; }
-    Annotation &slot(int index);
-    VertLine &vertSlot(int index);
+    // The item at `index`, made (with those before it) when missing; a write, so the
+    // annotations' revision moves.
+    template <typename Item>
+    Item &slot(std::vector<Item> &items, int index);
     void relayout(int seriesCount, int pointCount);
     friend class ChartStateReader; // ChartState.cpp
     friend class ChartStateWriter;

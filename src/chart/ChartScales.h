@@ -38,10 +38,7 @@ public:
 
 private:
     // The data's extents, recomputed only when the data changed.
-    struct Extent {
-        bool found = false;
-        double lo = 0, hi = 0;
-    };
+    using Extent = ValueSpan<double>;
     const Extent &dataExtentX();
     const Extent &dataExtentY(std::size_t band);
     void computeHome();

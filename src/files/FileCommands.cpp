@@ -1,5 +1,6 @@
 #include "FileCommands.h"
 
+#include "graph/ChartSettingsDialog.h"
 #include "graph/GraphWindows.h"
 #include "ChartPicture.h"
 #include "FileTexts.h"
@@ -320,11 +321,14 @@ bool FileCommands::exportPicture()
 bool FileCommands::printGraph(TfrmGraph &graph)
 {
     // The chart's settings without the pages that change its data, then its print dialog
-    // whatever the settings dialog's answer.
+    // whatever the settings dialog's answer. The pages come back before the chart may be
+    // kept as the template, so charts made from it offer them all.
     ChartOptions &o = graph.model().options();
     o.allowFontPage = o.allowPage1 = o.allowPage2 = o.allowSubsetsPage = false;
-    graph.chart()->customize();
+    const bool accepted = customizeChart(*graph.chart(), m_context.dialogs);
     o.allowFontPage = o.allowPage1 = o.allowPage2 = o.allowSubsetsPage = true;
+    if (accepted)
+        graph.offerAsTemplate();
     graph.chart()->printDialog(m_context.dialogs, m_context.printer.printer());
     return true;
 }

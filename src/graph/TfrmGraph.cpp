@@ -2,6 +2,7 @@
 
 #include "chart/BgrColor.h"
 #include "chart/ChartFile.h"
+#include "ChartSettingsDialog.h"
 #include "ChartSetup.h"
 #include "TfrmAnnoEdit.h"
 #include "TfrmSetupScale.h"
@@ -128,7 +129,6 @@ TfrmGraph::TfrmGraph(WindowContext &context, AnnotationState &annotations, Graph
     setAttribute(Qt::WA_DeleteOnClose, false); // the MDI frame around it frees it
     buildLayout();
     retranslate();
-    m_chart->setDialogs(&m_context.dialogs);
 }
 
 void TfrmGraph::setCaption(const char *source, const QString &suffix)
@@ -226,7 +226,6 @@ void TfrmGraph::buildLayout()
     m_sideSplitter->setSizes({kDataSetPanelWidth, 4 * kDataSetPanelWidth});
 
     connect(m_chart, &ChartControl::zoomedIn, this, [this] { m_undoZoom->setEnabled(true); });
-    connect(m_chart, &ChartControl::customizeDialogClosed, this, &TfrmGraph::onCustomizeClosed);
     connect(m_chart, &ChartControl::clicked, this, &TfrmGraph::onChartClick);
     connect(m_chart, &ChartControl::mouseMoved, this, &TfrmGraph::onMouseMove);
     connect(m_chart, &ChartControl::dataHotSpot, this, &TfrmGraph::onDataHotSpot);
@@ -755,7 +754,7 @@ void TfrmGraph::optionGraph()
     ChartModel &m = model();
     const double minX = m.getMinX();
     const double maxX = m.getMaxX();
-    m_chart->customize();
+    customizeChart();
     m.setScaleModeX(kScaleManual);
     m.setMinX(minX);
     m.setMaxX(maxX);
@@ -773,10 +772,16 @@ void TfrmGraph::optionGraph()
     m_chart->redraw();
 }
 
-void TfrmGraph::onCustomizeClosed()
+bool TfrmGraph::customizeChart()
 {
-    if (m_chart->customizeResult() != 1)
-        return;
+    if (!qx::customizeChart(*m_chart, m_context.dialogs))
+        return false;
+    offerAsTemplate();
+    return true;
+}
+
+void TfrmGraph::offerAsTemplate()
+{
     if (m_context.dialogs.question(this, text::translated(text::saveChangesQuestion), Dialogs::Yes | Dialogs::No)
         == Dialogs::Yes)
         storeTemplate();

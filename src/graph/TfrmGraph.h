@@ -65,6 +65,11 @@ public:
     // A caption that follows the interface language: `source` (marked for translation in
     // the "TfrmGraph" context) translated, then `suffix` as it is.
     void setCaption(const char *source, const QString &suffix = {});
+    // The chart's settings dialog; after OK, offers to keep the chart as the template.
+    // True when accepted.
+    bool customizeChart();
+    // Asks whether the chart's settings are to be kept as the template, and keeps them.
+    void offerAsTemplate();
 
     // Prepares the chart from the template "template/graph.ghf" in the program's folder,
     // with the defaults and the missing-template message when there is none. A template
@@ -165,7 +170,6 @@ private:
     // chkSplit checked or not, and the cross and text tools enabled or not.
     void showSplitState(bool split, bool toolsEnabled);
     void optionGraph();
-    void onCustomizeClosed();
     void changeScale();
     void chooseFont();
     void chooseAnnotationColor();

@@ -336,6 +336,18 @@ private slots:
         QCOMPARE(rig.h.dialogs.shown().back().kind, QString("print"));
         QVERIFY(QFileInfo(graphPdf).size() > 1000);
 
+        // Settings accepted and kept as the template: the template offers every page again.
+        rig.h.dialogs.clear();
+        rig.h.dialogs.answerDialog([](QDialog &) { return int(QDialog::Accepted); });
+        rig.h.dialogs.answer(Dialogs::Yes);
+        rig.h.dialogs.answerPrint(false);
+        rig.command("Print1");
+        QVERIFY(rig.h.dialogs.texts().contains("Voulez-vous sauvegarder les modifications ?"));
+        ChartModel kept;
+        QVERIFY(loadChartFile(kept, chartTemplatePath(rig.folder.path()), nullptr));
+        const ChartOptions &o = kept.options();
+        QVERIFY(o.allowPage1 && o.allowPage2 && o.allowSubsetsPage && o.allowFontPage);
+
         rig.activate(rig.h.main->panel());
         rig.h.dialogs.clear();
         rig.command("Print1");

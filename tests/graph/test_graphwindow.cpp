@@ -2,7 +2,7 @@
 // statistics annotations, the Y-axis dialog, "Ajuster Y" and the close questions.
 #include "chart/ChartFile.h"
 #include "graph/ChartSetup.h"
-#include "chart/ChartSettingsDialog.h"
+#include "graph/ChartSettingsDialog.h"
 #include "graph/TfrmAnnoEdit.h"
 #include "graph/TfrmSetupScale.h"
 #include "graph/GraphWindows.h"
@@ -703,14 +703,12 @@ private slots:
     {
         ChartControl c;
         ScriptedDialogs dialogs;
-        c.setDialogs(&dialogs);
         c.model() = defaultChartTemplate();
         fillChart(c.model(), 50, 46000.5);
         c.model().setScaleModeX(kScaleManual);
         c.model().setMinX(46000.5);
         c.model().setMaxX(46000.5 + 0.00123457); // not on a whole second
         const QByteArray before = c.model().storeState();
-        QSignalSpy closed(&c, &ChartControl::customizeDialogClosed);
         // The template's settings leave the axis page out.
         dialogs.answerDialog([](QDialog &d) {
             auto &s = static_cast<ChartSettingsDialog &>(d);
@@ -718,9 +716,8 @@ private slots:
                        ? int(QDialog::Accepted)
                        : -1;
         });
-        c.customize();
-        QCOMPARE(c.customizeResult(), 1);
-        QCOMPARE(closed.count(), 1);
+        QCOMPARE(customizeChart(c, dialogs), true);
+        QCOMPARE(dialogs.shown().size(), std::size_t(1)); // the settings dialog, once
         QCOMPARE(c.model().storeState(), before); // OK without an edit changes nothing
         c.model().options().allowAxisPage = true;
         dialogs.answerDialog([](QDialog &d) {
@@ -728,7 +725,7 @@ private slots:
             static_cast<ChartSettingsDialog &>(d).setSeriesColor(1, 0x000080);
             return int(QDialog::Accepted);
         });
-        c.customize();
+        QCOMPARE(customizeChart(c, dialogs), true);
         QCOMPARE(c.model().mainTitle(), QString("Four"));
         QCOMPARE(c.model().seriesColor(1), 0x000080);
         QCOMPARE(c.model().getMaxX(), 46000.5 + 0.00123457); // the axis page shown, not edited
@@ -736,10 +733,9 @@ private slots:
             d.findChild<QLineEdit *>("edtMainTitle")->setText("Lost");
             return int(QDialog::Rejected);
         });
-        c.customize();
-        QCOMPARE(c.customizeResult(), 0);
+        QCOMPARE(customizeChart(c, dialogs), false);
         QCOMPARE(c.model().mainTitle(), QString("Four"));
-        QCOMPARE(closed.count(), 3);
+        QCOMPARE(dialogs.shown().size(), std::size_t(3));
     }
 
     void storedChartLoadsIntoANewWindow()

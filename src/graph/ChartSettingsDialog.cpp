@@ -1,7 +1,8 @@
 #include "ChartSettingsDialog.h"
 
+#include "chart/BgrColor.h"
+#include "chart/ChartControl.h"
 #include "ui/Dialogs.h"
-#include "BgrColor.h"
 #include "core/DayCount.h"
 
 #include <QCoreApplication>
@@ -14,11 +15,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 namespace qx {
 
@@ -372,6 +375,22 @@ void ChartSettingsDialog::apply(ChartModel &m) const
         }
         m.setWorkingAxis(working);
     }
+}
+
+bool customizeChart(ChartControl &chart, Dialogs &dialogs)
+{
+    const QPointer<ChartControl> alive(&chart);
+    auto dialog = std::make_unique<ChartSettingsDialog>(chart.model(), dialogs, &chart);
+    const int result = dialogs.execDialog(*dialog);
+    if (!alive) {
+        dialog.release(); // went with its parent
+        return false;
+    }
+    if (result != QDialog::Accepted)
+        return false;
+    dialog->apply(chart.model());
+    chart.reinitialize();
+    return true;
 }
 
 } // namespace qx

@@ -2,7 +2,7 @@
 // The chart's own settings dialog: titles, colours, series, font and axes, each page shown
 // only when the chart's options allow it. It works on copies of the values; apply() writes
 // back only what the user changed, so OK without edits leaves the chart exactly as it was.
-#include "ChartModel.h"
+#include "chart/ChartModel.h"
 
 #include <QDialog>
 #include <QFont>
@@ -21,6 +21,7 @@ class QTabWidget;
 
 namespace qx {
 
+class ChartControl;
 class Dialogs;
 
 class ChartSettingsDialog : public QDialog {
@@ -91,5 +92,10 @@ private:
     double m_initialMinX = 0, m_initialMaxX = 0;
     std::vector<BandFields> m_bands;
 };
+
+// Runs the settings dialog over the chart (parented to it, asking colours and fonts through
+// `dialogs`); after OK, writes the edits into the chart's model and rebuilds the chart.
+// True when accepted; false when cancelled or when the chart went away meanwhile.
+bool customizeChart(ChartControl &chart, Dialogs &dialogs);
 
 } // namespace qx
