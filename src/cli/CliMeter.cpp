@@ -29,6 +29,8 @@ void catchStopSignals()
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal or a service manager's reload: the same clean end, never a cut line.
+    ::sigaction(SIGHUP, &action, nullptr);
 }
 
 bool stopRequested() { return g_stop.load(); }

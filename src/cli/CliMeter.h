@@ -13,7 +13,7 @@
 
 namespace qx::cli {
 
-// SIGINT and SIGTERM set a flag instead of ending the process.
+// SIGINT, SIGTERM and SIGHUP set a flag instead of ending the process.
 void catchStopSignals();
 bool stopRequested();
 // For tests of the tool's own parts.

@@ -28,7 +28,7 @@ const std::array<CommandInfo, 9> kCommands = {{
      "  --interval S   seconds between samples, 1 to 86400 (default 2)\n"
      "  --samples N    stop after N samples (default: until Ctrl-C)\n"
      "  -o FILE        write the lines to FILE instead of standard output\n"
-     "Ctrl-C (or SIGTERM) ends it cleanly: the last line is complete, exit 0.\n"},
+     "Ctrl-C (or SIGTERM, SIGHUP) ends it cleanly: the last line is complete, exit 0.\n"},
     {Command::Download, "download", 0,
      "Usage: qx736-cli [--simulate] [--trace] download -o FILE.ch4 [--csv FOLDER]\n"
      "Downloads the whole logger memory into a data set collection file, with the program's\n"

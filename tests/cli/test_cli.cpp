@@ -90,7 +90,8 @@ private slots:
     void downloadLinkFaults_data();
     void downloadLinkFaults();
     void liveSamples();
-    void liveStopsCleanlyOnSigint();
+    void liveStopsCleanlyOnSignal_data();
+    void liveStopsCleanlyOnSignal();
     void exportGraphFile_data();
     void exportGraphFile();
     void setupCommands();
@@ -444,8 +445,17 @@ void TestCli::liveSamples()
     QCOMPARE(readFile(folder.filePath("live.csv")), r.out);
 }
 
-void TestCli::liveStopsCleanlyOnSigint()
+void TestCli::liveStopsCleanlyOnSignal_data()
 {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP); // the terminal closed: no cut line, no exit 129
+}
+
+void TestCli::liveStopsCleanlyOnSignal()
+{
+    QFETCH(int, signal);
     QProcessEnvironment env = simulatedEnvironment();
     env.remove("QX_SIM_VIRTUAL_TIME"); // real time: the signal comes in the middle of the run
     QProcess p;
@@ -458,7 +468,7 @@ void TestCli::liveStopsCleanlyOnSigint()
         out += p.readAllStandardOutput();
     }
     QVERIFY2(out.count('\n') >= 3, out.constData());
-    ::kill(pid_t(p.processId()), SIGINT);
+    ::kill(pid_t(p.processId()), signal);
     QVERIFY(p.waitForFinished(20000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
