@@ -2,7 +2,7 @@
 // behind a length field that fits them, and behind one a byte too long. What is refused
 // says why and leaves the chart as it was; a length beyond the file is always refused;
 // what opens stores and opens again to the same chart.
-#include "files/GraphFileOpen.h"
+#include "chart/ChartFile.h"
 #include "chart/ChartModel.h"
 
 #include <QFile>
@@ -43,7 +43,7 @@ void check(const QByteArray &file)
     static const QByteArray before = reference.storeState();
     ChartModel chart = reference;
     QString error;
-    const bool opened = openGraphFile(filePath(), chart, &error);
+    const bool opened = loadChartFile(chart, filePath(), &error);
     const bool lengthFits = file.size() >= 4 &&
                             qint64(quint8(file[0]) | quint8(file[1]) << 8 | quint8(file[2]) << 16 |
                                    quint32(quint8(file[3])) << 24) <= file.size() - 4;

@@ -3,7 +3,7 @@
 #include "CliMeter.h"
 #include "CliText.h"
 #include "core/FileErrors.h"
-#include "files/GraphFileOpen.h"
+#include "chart/ChartFile.h"
 #include "files/TextLines.h"
 #include "chart/ChartModel.h"
 #include "logger/CollectionFile.h"
@@ -197,7 +197,7 @@ int exportFile(const Options &o)
         if (existsButNotRegularFile(o.file) || !probe.open(QIODevice::ReadOnly))
             return fail(o, QStringLiteral("cannot open %1 (or it is not a regular file)").arg(o.file));
         probe.close();
-        if (!openGraphFile(o.file, chart, &error))
+        if (!loadChartFile(chart, o.file, &error))
             return fail(o, QStringLiteral("%1 is not a graph file the program can read: %2").arg(o.file, error.simplified()));
     }
 

@@ -5,11 +5,10 @@
 #include "ChartPicture.h"
 #include "FileTexts.h"
 #include "FileTypes.h"
-#include "GraphFileOpen.h"
+#include "chart/ChartFile.h"
 #include "SaveRange.h"
 #include "TablePrinter.h"
 #include "TextTableReader.h"
-#include "chart/ChartFile.h"
 #include "graph/TfrmGraph.h"
 #include "logger/DataLoggerController.h"
 #include "logger/TfrmList.h"
@@ -188,7 +187,7 @@ QWidget *FileCommands::openSingleRecording(const QString &name)
         // Read and checked before any window exists: a file that cannot be used makes none.
         ChartModel chart;
         QString error;
-        if (!openGraphFile(name, chart, &error)) {
+        if (!loadChartFile(chart, name, &error)) {
             m_context.dialogs.message(frame, error);
             return nullptr;
         }

@@ -2,9 +2,8 @@
 // block the open (or the read) for ever, a folder has nothing to read, and a device such as
 // /dev/zero never ends. One row per reader and kind of name; a reader that explains says which
 // name it refused, in the same sentence as every other.
-#include "files/GraphFileOpen.h"
-#include "files/TextTableReader.h"
 #include "chart/ChartFile.h"
+#include "files/TextTableReader.h"
 #include "graph/RecordingJournal.h"
 #include "logger/CollectionFile.h"
 
@@ -36,16 +35,10 @@ const char *const kNotRegular = "Le fichier %1 n'est pas un fichier ordinaire.";
 const std::vector<Named> &readers()
 {
     static const std::vector<Named> all = {
-        {"chart template", "graph.ghf",
+        {"graph file and chart template", "chart.ghf",
          [](const QString &p, QString &said) {
              ChartModel chart;
              return !loadChartFile(chart, p, &said) && !said.isEmpty();
-         },
-         kNotRegular},
-        {"graph open", "chart.ghf",
-         [](const QString &p, QString &said) {
-             ChartModel chart;
-             return !openGraphFile(p, chart, &said) && !said.isEmpty();
          },
          kNotRegular},
         {"tab open", "table.txt",

@@ -5,13 +5,12 @@
 // graph file open check, and the printed table's lines and places.
 #include "FilesTestUtil.h"
 #include "files/FileTypes.h"
-#include "files/GraphFileOpen.h"
+#include "chart/ChartFile.h"
 #include "files/SaveRange.h"
 #include "files/TablePrintLayout.h"
 #include "files/TextLines.h"
 #include "files/TextSave.h"
 #include "files/TextTableReader.h"
-#include "chart/ChartFile.h"
 
 #include <QTemporaryDir>
 #include <cmath>
@@ -631,7 +630,7 @@ private slots:
         ChartModel chart = chartWith({{1, 2, 3, 4}}, 1);
         const QByteArray before = chart.storeState();
         QString why;
-        const bool opened = openGraphFile(path, chart, &why);
+        const bool opened = loadChartFile(chart, path, &why);
         QCOMPARE(opened, error.isEmpty());
         if (opened) {
             QCOMPARE(chart.storeState(), saved.storeState());
