@@ -6,6 +6,7 @@
 #include "core/Formats.h"
 
 #include <cmath>
+#include <vector>
 
 namespace qx {
 
@@ -26,78 +27,150 @@ QString quotedField(const QString &text, QChar separator)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+namespace {
+
+// What was appended from `start` on, quoted as quotedField quotes it.
+void quoteTail(QByteArray &out, qsizetype start, QByteArrayView separator)
+{
+    const QByteArrayView tail = QByteArrayView(out).sliced(start);
+    if (!tail.contains(separator) && !tail.contains('"'))
+        return;
+    QByteArray quoted = tail.toByteArray();
+    quoted.replace("\"", "\"\"");
+    out.truncate(start);
+    out += '"';
+    out += quoted;
+    out += '"';
+}
+
+} // namespace
+
+GraphTextLines::GraphTextLines(const ChartModel &chart, QChar separator)
+    : m_chart(chart), m_separator(QString(separator).toUtf8())
+{
+}
+
 QString GraphTextLines::line(int point)
 {
+    QByteArray text;
+    appendLine(text, point);
+    return QString::fromUtf8(text);
+}
+
+void GraphTextLines::appendLine(QByteArray &out, int point)
+{
     const double x = m_chart.getX(0, point);
-    const QDate day = splitDayCount(x).date;
-    if (day != m_day || m_dayField.isNull()) {
-        m_day = day;
-        m_dayField = quotedField(dateText(x), m_separator);
+    const DayCountParts parts = splitDayCount(x);
+    if (parts.date != m_day || !m_dayKnown) {
+        m_day = parts.date;
+        m_dayKnown = true;
+        m_dayField.clear();
+        m_dayField += dateText(x).toUtf8();
+        quoteTail(m_dayField, 0, m_separator);
     }
-    QString line = m_dayField;
-    line += m_separator;
-    line += quotedField(timeText(x), m_separator);
+    out += m_dayField;
+    out += m_separator;
+    qsizetype start = out.size();
+    m_times.append(out, parts.time);
+    quoteTail(out, start, m_separator);
     for (int s = 0; s < kTextChannels; ++s) {
-        line += m_separator;
-        line += quotedField(channelText(m_chart.getY(s, point)), m_separator);
+        out += m_separator;
+        const float value = m_chart.getY(s, point);
+        start = out.size();
+        // As channelText: NaN, which compares false, is "OL" too.
+        if (!(value <= kTextOverRange && value >= kTextUnderRange))
+            out += "OL";
+        else
+            m_readings.append(out, value);
+        quoteTail(out, start, m_separator);
     }
-    return line;
 }
 
 QString tableTextLine(const TableModel &table, int row, QChar separator)
 {
-    QString line;
-    for (int c = 1; c < TableModel::kColumns; ++c) {
-        line += quotedField(table.cell(row, c), separator);
-        line += separator;
-    }
-    return line;
+    QByteArray text;
+    appendTableTextLine(text, table, row, separator);
+    return QString::fromUtf8(text);
 }
 
-QStringList splitTextLine(QByteArrayView line, char separator, int maxFields)
+void appendTableTextLine(QByteArray &out, const TableModel &table, int row, QChar separator)
 {
-    QStringList fields;
+    const QByteArray sep = QString(separator).toUtf8();
+    for (int c = 1; c < TableModel::kColumns; ++c) {
+        const qsizetype start = out.size();
+        out += table.cellUtf8(row, c);
+        quoteTail(out, start, sep);
+        out += sep;
+    }
+}
+
+int splitTextFields(QByteArrayView line, char separator, int maxFields, QByteArray &out, qsizetype *ends)
+{
+    int fields = 0;
     qsizetype pos = 0;
     const qsizetype size = line.size();
-    while (fields.size() < maxFields && pos < size) {
+    const auto field = [&] { ends[fields++] = out.size(); };
+    while (fields < maxFields && pos < size) {
         if (line[pos] == '"') {
             // A quoted field: up to the quote that is not doubled, then to the separator.
-            QByteArray text;
+            const qsizetype start = out.size();
             qsizetype i = pos + 1;
             bool closed = false;
             while (i < size) {
-                if (line[i] == '"') {
-                    if (i + 1 < size && line[i + 1] == '"') {
-                        text += '"';
-                        i += 2;
-                        continue;
-                    }
-                    closed = true;
-                    ++i;
+                const qsizetype quote = line.sliced(i).indexOf('"');
+                if (quote < 0) {
+                    out += line.sliced(i);
+                    i = size;
                     break;
                 }
-                text += line[i++];
+                out += line.sliced(i, quote);
+                i += quote;
+                if (i + 1 < size && line[i + 1] == '"') {
+                    out += '"';
+                    i += 2;
+                    continue;
+                }
+                closed = true;
+                ++i;
+                break;
             }
             if (closed) {
                 // Anything between the closing quote and the separator belongs to the field.
                 const qsizetype end = line.sliced(i).indexOf(separator);
                 const qsizetype stop = end < 0 ? size : i + end;
-                text += line.sliced(i, stop - i);
-                fields << QString::fromUtf8(text);
+                out += line.sliced(i, stop - i);
+                field();
                 if (end < 0)
                     return fields;
                 pos = stop + 1;
                 continue;
             }
             // No closing quote: the field is taken as it stands.
+            out.truncate(start);
         }
         const qsizetype end = line.sliced(pos).indexOf(separator);
         if (end < 0) {
-            fields << QString::fromUtf8(line.sliced(pos));
+            out += line.sliced(pos);
+            field();
             return fields;
         }
-        fields << QString::fromUtf8(line.sliced(pos, end));
+        out += line.sliced(pos, end);
+        field();
         pos += end + 1;
+    }
+    return fields;
+}
+
+QStringList splitTextLine(QByteArrayView line, char separator, int maxFields)
+{
+    QByteArray text;
+    std::vector<qsizetype> ends(std::size_t(std::max(maxFields, 0)));
+    const int count = splitTextFields(line, separator, maxFields, text, ends.data());
+    QStringList fields;
+    qsizetype begin = 0;
+    for (int f = 0; f < count; ++f) {
+        fields << QString::fromUtf8(QByteArrayView(text).sliced(begin, ends[std::size_t(f)] - begin));
+        begin = ends[std::size_t(f)];
     }
     return fields;
 }
