@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -152,49 +153,49 @@ ReadingTextWriter::ReadingTextWriter()
     const QLocale locale;
     m_point = locale.decimalPoint().toUtf8();
     m_minus = locale.negativeSign().toUtf8();
-    m_plainDigits = locale.zeroDigit() == QLatin1String("0");
+    m_plainDigits = locale.zeroDigit() == QLatin1String("0") && m_point.size() <= 8 && m_minus.size() <= 8;
 }
 
 void ReadingTextWriter::append(QByteArray &out, float value) const
 {
-    // The value is m × 2^e exactly; as a count of 10^-k with seven digits it is m × 10^k
-    // / 2^-e, rounded half up as the seven-digit text is; then to one decimal, half up on
-    // the first digit dropped, as fixedText does.
     const double x = std::fabs(double(value));
     if (!m_plainDigits || !std::isfinite(x) || x >= 1e6) {
         out += fixedText(value, 1, 7).toUtf8();
         return;
     }
-    qint64 count = 0;
+    // As a count of 10^-k with seven digits: a float has 24 bits, so x × 10^k (k ≤ 8) is
+    // an exact double, and so is what floor leaves of it. Seven digits rounded half up as
+    // the seven-digit text is, then one decimal, half up on the first digit dropped, as
+    // fixedText does.
+    quint32 count = 0;
     if (x >= 0.01) {
-        int e2 = 0;
-        const double fraction = std::frexp(x, &e2); // x = fraction × 2^e2, fraction in [0.5, 1)
-        const qint64 m = qint64(std::ldexp(fraction, 24)); // exact: a float has 24 bits
-        const int shift = 24 - e2;                         // x = m / 2^shift, shift > 0 here
-        qint64 power = 100'000'000;                         // 10^k, k from 8 down
+        // The largest k with x × 10^k below 10^7. No float lies between a tenth and the
+        // double nearest it, so comparing with 0.1 is exact too.
+        static constexpr double kBelow[] = {0.1, 1.0, 10.0, 100.0, 1000.0, 1e4, 1e5};
+        static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+        static constexpr quint32 kDrop[] = {1, 1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
         int k = 8;
-        qint64 whole = 0;
-        for (; k >= 1; --k, power /= 10) {
-            whole = (m * power) >> shift;
-            if (whole < 10'000'000)
-                break;
-        }
-        const qint64 scaled = m * power;
-        const qint64 rest = scaled - (whole << shift);
-        if (rest * 2 >= (qint64(1) << shift))
-            ++whole; // seven digits, the last rounded half up
-        qint64 drop = 1;
-        for (int i = 1; i < k; ++i)
-            drop *= 10;
-        count = whole / drop;
-        if (drop > 1 && (whole % drop) * 2 >= drop)
+        for (const double below : kBelow)
+            k -= x >= below;
+        const double scaled = x * kScale[k];
+        const double whole = std::floor(scaled);
+        const quint32 seven = quint32(whole) + (scaled - whole >= 0.5 ? 1 : 0);
+        const quint32 drop = kDrop[k];
+        count = seven / drop;
+        if (drop > 1 && (seven % drop) * 2 >= drop)
             ++count;
     }
-    if (std::signbit(value) && count != 0)
-        out += m_minus;
-    appendNumber(out, count / 10);
-    out += m_point;
-    out += char('0' + count % 10);
+    char text[40];
+    char *at = text;
+    if (std::signbit(value) && count != 0) {
+        std::memcpy(at, m_minus.constData(), std::size_t(std::min<qsizetype>(m_minus.size(), 8)));
+        at += std::min<qsizetype>(m_minus.size(), 8);
+    }
+    at = std::to_chars(at, at + 12, count / 10).ptr;
+    std::memcpy(at, m_point.constData(), std::size_t(std::min<qsizetype>(m_point.size(), 8)));
+    at += std::min<qsizetype>(m_point.size(), 8);
+    *at++ = char('0' + count % 10);
+    out.append(text, at - text);
 }
 
 TimeTextWriter::TimeTextWriter() : m_format(longTimeFormat())
@@ -416,6 +417,20 @@ bool NumberReader::read(QByteArrayView text, double &value) const
             fits = text[j] >= '0' && text[j] <= '9';
     }
     if (fits) {
+        // Up to 15 digits are an exact integer, and 10^k up to 10^22 an exact double: their
+        // quotient is then the nearest double to the text, as a full reading gives it.
+        const qsizetype decimals = i < size ? size - i - 1 : 0;
+        if (intDigits + decimals <= 15) {
+            qint64 digits = 0;
+            for (qsizetype j = intStart; j < size; ++j)
+                if (j != i)
+                    digits = digits * 10 + (text[j] - '0');
+            static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            const double v = double(digits) / kPowers[decimals];
+            value = intStart == 1 ? -v : v;
+            return true;
+        }
         std::copy_n(text.data(), size, plain);
         if (i < size)
             plain[i] = '.';

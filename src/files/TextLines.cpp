@@ -106,58 +106,57 @@ void appendTableTextLine(QByteArray &out, const TableModel &table, int row, QCha
 
 int splitTextFields(QByteArrayView line, char separator, int maxFields, QByteArray &out, qsizetype *ends)
 {
+    // One pass over the line, writing straight into `out`: a field is never longer than
+    // the bytes it is read from.
+    const qsizetype base = out.size();
+    out.resize(base + line.size());
+    char *const first = out.data() + base;
+    char *w = first;
+    const char *p = line.data();
+    const char *const end = p + line.size();
     int fields = 0;
-    qsizetype pos = 0;
-    const qsizetype size = line.size();
-    const auto field = [&] { ends[fields++] = out.size(); };
-    while (fields < maxFields && pos < size) {
-        if (line[pos] == '"') {
+    const auto field = [&] { ends[fields++] = base + (w - first); };
+    while (fields < maxFields && p < end) {
+        if (*p == '"') {
             // A quoted field: up to the quote that is not doubled, then to the separator.
-            const qsizetype start = out.size();
-            qsizetype i = pos + 1;
+            char *const fieldStart = w;
+            const char *q = p + 1;
             bool closed = false;
-            while (i < size) {
-                const qsizetype quote = line.sliced(i).indexOf('"');
-                if (quote < 0) {
-                    out += line.sliced(i);
-                    i = size;
+            while (q < end) {
+                if (*q == '"') {
+                    if (q + 1 < end && q[1] == '"') {
+                        *w++ = '"';
+                        q += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++q;
                     break;
                 }
-                out += line.sliced(i, quote);
-                i += quote;
-                if (i + 1 < size && line[i + 1] == '"') {
-                    out += '"';
-                    i += 2;
-                    continue;
-                }
-                closed = true;
-                ++i;
-                break;
+                *w++ = *q++;
             }
             if (closed) {
                 // Anything between the closing quote and the separator belongs to the field.
-                const qsizetype end = line.sliced(i).indexOf(separator);
-                const qsizetype stop = end < 0 ? size : i + end;
-                out += line.sliced(i, stop - i);
+                while (q < end && *q != separator)
+                    *w++ = *q++;
                 field();
-                if (end < 0)
-                    return fields;
-                pos = stop + 1;
+                if (q == end)
+                    break;
+                p = q + 1;
                 continue;
             }
             // No closing quote: the field is taken as it stands.
-            out.truncate(start);
+            w = fieldStart;
         }
-        const qsizetype end = line.sliced(pos).indexOf(separator);
-        if (end < 0) {
-            out += line.sliced(pos);
-            field();
-            return fields;
-        }
-        out += line.sliced(pos, end);
+        const char *q = p;
+        while (q < end && *q != separator)
+            *w++ = *q++;
         field();
-        pos += end + 1;
+        if (q == end)
+            break;
+        p = q + 1; // a rest after the last separator is a field only when it is not empty
     }
+    out.resize(base + (w - first));
     return fields;
 }
 

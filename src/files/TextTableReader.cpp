@@ -28,10 +28,10 @@ bool onlyLineEnds(QByteArrayView bytes)
 
 bool isAscii(QByteArrayView bytes)
 {
+    uchar any = 0;
     for (const char c : bytes)
-        if (uchar(c) >= 0x80)
-            return false;
-    return true;
+        any |= uchar(c);
+    return any < 0x80;
 }
 
 // A row holding other than ASCII: each cell as the table shows it (what is no UTF-8 read as
@@ -137,10 +137,8 @@ void TextTableReader::line(QByteArrayView text)
         return;
     }
     // The row as the table keeps it: its number, then the fields' bytes.
-    char number[16];
-    const auto written = std::to_chars(number, number + sizeof number, m_rows + 1);
-    m_row.resize(0); // keeps its room for the next row
-    m_row.append(number, written.ptr - number);
+    m_row.resize(16); // keeps its room for the next row
+    m_row.resize(std::to_chars(m_row.data(), m_row.data() + m_row.size(), m_rows + 1).ptr - m_row.data());
     TableModel::CellEnds ends{};
     ends[0] = m_row.size();
     const int fields = splitTextFields(text, m_separator, kTextFields, m_row, ends.data() + 1);
