@@ -2,6 +2,9 @@
 // and how the rest arrives (whole, or in pieces of 1 to 127 bytes, as the file is read in
 // steps); the pieces must give the same rows as the whole. Every row is numbered in
 // order, holds at most six fields and fits the table; a stop is reported with its line.
+// The rows as kept are valid UTF-8 giving the cells shown, and a row written back holds
+// the same bytes as its cells shown.
+#include "files/TextLines.h"
 #include "files/TextTableReader.h"
 #include "logger/TableModel.h"
 
@@ -38,6 +41,17 @@ Read readAll(QByteArrayView text, char separator, qsizetype piece)
         for (int c = 0; c < TableModel::kColumns; ++c) {
             cells << table.cell(r, c);
             length += cells.last().size();
+            if (table.cellUtf8(r, c) != cells.last().toUtf8())
+                std::abort();
+        }
+        if (reader.rows() > 0) {
+            QByteArray line;
+            appendTableTextLine(line, table, r, QLatin1Char(separator));
+            QString shown;
+            for (int c = 1; c < TableModel::kColumns; ++c)
+                shown += quotedField(cells[c], QLatin1Char(separator)) + QLatin1Char(separator);
+            if (line != shown.toUtf8())
+                std::abort();
         }
         if (reader.rows() > 0 && cells[0] != QString::number(r + 1))
             std::abort(); // rows numbered from 1 in file order

@@ -6,6 +6,7 @@
 #include "core/Formats.h"
 
 #include <cmath>
+#include <vector>
 
 namespace qx {
 
@@ -26,78 +27,149 @@ QString quotedField(const QString &text, QChar separator)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+namespace {
+
+// What was appended from `start` on, quoted as quotedField quotes it.
+void quoteTail(QByteArray &out, qsizetype start, QByteArrayView separator)
+{
+    const QByteArrayView tail = QByteArrayView(out).sliced(start);
+    if (!tail.contains(separator) && !tail.contains('"'))
+        return;
+    QByteArray quoted = tail.toByteArray();
+    quoted.replace("\"", "\"\"");
+    out.truncate(start);
+    out += '"';
+    out += quoted;
+    out += '"';
+}
+
+} // namespace
+
+GraphTextLines::GraphTextLines(const ChartModel &chart, QChar separator)
+    : m_chart(chart), m_separator(QString(separator).toUtf8())
+{
+}
+
 QString GraphTextLines::line(int point)
 {
+    QByteArray text;
+    appendLine(text, point);
+    return QString::fromUtf8(text);
+}
+
+void GraphTextLines::appendLine(QByteArray &out, int point)
+{
     const double x = m_chart.getX(0, point);
-    const QDate day = splitDayCount(x).date;
-    if (day != m_day || m_dayField.isNull()) {
-        m_day = day;
-        m_dayField = quotedField(dateText(x), m_separator);
+    const DayCountParts parts = splitDayCount(x);
+    if (parts.date != m_day || !m_dayKnown) {
+        m_day = parts.date;
+        m_dayKnown = true;
+        m_dayField.clear();
+        m_dayField += dateText(x).toUtf8();
+        quoteTail(m_dayField, 0, m_separator);
     }
-    QString line = m_dayField;
-    line += m_separator;
-    line += quotedField(timeText(x), m_separator);
+    out += m_dayField;
+    out += m_separator;
+    qsizetype start = out.size();
+    m_times.append(out, parts.time);
+    quoteTail(out, start, m_separator);
     for (int s = 0; s < kTextChannels; ++s) {
-        line += m_separator;
-        line += quotedField(channelText(m_chart.getY(s, point)), m_separator);
+        out += m_separator;
+        const float value = m_chart.getY(s, point);
+        start = out.size();
+        // As channelText: NaN, which compares false, is "OL" too.
+        if (!(value <= kTextOverRange && value >= kTextUnderRange))
+            out += "OL";
+        else
+            m_readings.append(out, value);
+        quoteTail(out, start, m_separator);
     }
-    return line;
 }
 
 QString tableTextLine(const TableModel &table, int row, QChar separator)
 {
-    QString line;
+    QByteArray text;
+    appendTableTextLine(text, table, row, separator);
+    return QString::fromUtf8(text);
+}
+
+void appendTableTextLine(QByteArray &out, const TableModel &table, int row, QChar separator)
+{
+    const QByteArray sep = QString(separator).toUtf8();
     for (int c = 1; c < TableModel::kColumns; ++c) {
-        line += quotedField(table.cell(row, c), separator);
-        line += separator;
+        const qsizetype start = out.size();
+        out += table.cellUtf8(row, c);
+        quoteTail(out, start, sep);
+        out += sep;
     }
-    return line;
+}
+
+int splitTextFields(QByteArrayView line, char separator, int maxFields, QByteArray &out, qsizetype *ends)
+{
+    // One pass over the line, writing straight into `out`: a field is never longer than
+    // the bytes it is read from.
+    const qsizetype base = out.size();
+    out.resize(base + line.size());
+    char *const first = out.data() + base;
+    char *w = first;
+    const char *p = line.data();
+    const char *const end = p + line.size();
+    int fields = 0;
+    const auto field = [&] { ends[fields++] = base + (w - first); };
+    while (fields < maxFields && p < end) {
+        if (*p == '"') {
+            // A quoted field: up to the quote that is not doubled, then to the separator.
+            char *const fieldStart = w;
+            const char *q = p + 1;
+            bool closed = false;
+            while (q < end) {
+                if (*q == '"') {
+                    if (q + 1 < end && q[1] == '"') {
+                        *w++ = '"';
+                        q += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++q;
+                    break;
+                }
+                *w++ = *q++;
+            }
+            if (closed) {
+                // Anything between the closing quote and the separator belongs to the field.
+                while (q < end && *q != separator)
+                    *w++ = *q++;
+                field();
+                if (q == end)
+                    break;
+                p = q + 1;
+                continue;
+            }
+            // No closing quote: the field is taken as it stands.
+            w = fieldStart;
+        }
+        const char *q = p;
+        while (q < end && *q != separator)
+            *w++ = *q++;
+        field();
+        if (q == end)
+            break;
+        p = q + 1; // a rest after the last separator is a field only when it is not empty
+    }
+    out.resize(base + (w - first));
+    return fields;
 }
 
 QStringList splitTextLine(QByteArrayView line, char separator, int maxFields)
 {
+    QByteArray text;
+    std::vector<qsizetype> ends(std::size_t(std::max(maxFields, 0)));
+    const int count = splitTextFields(line, separator, maxFields, text, ends.data());
     QStringList fields;
-    qsizetype pos = 0;
-    const qsizetype size = line.size();
-    while (fields.size() < maxFields && pos < size) {
-        if (line[pos] == '"') {
-            // A quoted field: up to the quote that is not doubled, then to the separator.
-            QByteArray text;
-            qsizetype i = pos + 1;
-            bool closed = false;
-            while (i < size) {
-                if (line[i] == '"') {
-                    if (i + 1 < size && line[i + 1] == '"') {
-                        text += '"';
-                        i += 2;
-                        continue;
-                    }
-                    closed = true;
-                    ++i;
-                    break;
-                }
-                text += line[i++];
-            }
-            if (closed) {
-                // Anything between the closing quote and the separator belongs to the field.
-                const qsizetype end = line.sliced(i).indexOf(separator);
-                const qsizetype stop = end < 0 ? size : i + end;
-                text += line.sliced(i, stop - i);
-                fields << QString::fromUtf8(text);
-                if (end < 0)
-                    return fields;
-                pos = stop + 1;
-                continue;
-            }
-            // No closing quote: the field is taken as it stands.
-        }
-        const qsizetype end = line.sliced(pos).indexOf(separator);
-        if (end < 0) {
-            fields << QString::fromUtf8(line.sliced(pos));
-            return fields;
-        }
-        fields << QString::fromUtf8(line.sliced(pos, end));
-        pos += end + 1;
+    qsizetype begin = 0;
+    for (int f = 0; f < count; ++f) {
+        fields << QString::fromUtf8(QByteArrayView(text).sliced(begin, ends[std::size_t(f)] - begin));
+        begin = ends[std::size_t(f)];
     }
     return fields;
 }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/Formats.h"
+
 namespace qx {
 
 class ChartModel;
@@ -28,27 +30,38 @@ QString quotedField(const QString &text, QChar separator);
 // The lines of one chart's points: the date and time of the point's X in the user's short
 // date and long time formats, then T1 to T4; no separator at the end, no line end. The
 // date of the previous point is kept, as a recording's points share their day.
+// The user's notation is taken when the lines are made.
 class GraphTextLines {
 public:
-    GraphTextLines(const ChartModel &chart, QChar separator) : m_chart(chart), m_separator(separator) {}
+    GraphTextLines(const ChartModel &chart, QChar separator);
     // Point `point`, from 0.
     QString line(int point);
+    // The same line appended as UTF-8, as the file holds it.
+    void appendLine(QByteArray &out, int point);
 
 private:
     const ChartModel &m_chart;
-    QChar m_separator;
+    QByteArray m_separator;
     QDate m_day;
-    QString m_dayField;
+    QByteArray m_dayField;
+    bool m_dayKnown = false;
+    TimeTextWriter m_times;
+    ReadingTextWriter m_readings;
 };
 
 // Table row `row` (from 0, the grid's row row + 1): cells 1 to 6, each followed by the
 // separator; no line end.
 QString tableTextLine(const TableModel &table, int row, QChar separator);
+// The same line appended as UTF-8, as the file holds it.
+void appendTableTextLine(QByteArray &out, const TableModel &table, int row, QChar separator);
 
 // The fields of one line (without its line end), split at every separator outside quotes;
 // a field that begins with '"' is read up to its closing quote, doubled quotes as one.
 // At most `maxFields` are returned: those after are dropped. A rest after the last
 // separator is a field only when it is not empty.
 QStringList splitTextLine(QByteArrayView line, char separator, int maxFields);
+// The same fields appended to `out` one after the other, where each ends in `out` put in
+// `ends` (room for `maxFields`); returns how many there are.
+int splitTextFields(QByteArrayView line, char separator, int maxFields, QByteArray &out, qsizetype *ends);
 
 } // namespace qx

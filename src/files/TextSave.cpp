@@ -13,9 +13,7 @@ namespace qx {
 
 namespace {
 
-constexpr qsizetype kFlushBytes = 256 * 1024;
-
-// Lines gathered in UTF-8 and written in large pieces; nothing reaches the named file
+// The file's bytes gathered in UTF-8 and written in one go; nothing reaches the named file
 // before commit().
 class TextFileWriter {
 public:
@@ -30,18 +28,13 @@ public:
         return false;
     }
 
-    bool writeLine(const QString &line, TextSaveResult &result)
-    {
-        m_buffer += line.toUtf8();
-        m_buffer += "\r\n";
-        ++result.lines;
-        return m_buffer.size() < kFlushBytes || flush(result);
-    }
+    QByteArray &buffer() { return m_buffer; }
+    void reserve(qsizetype bytes) { m_buffer.reserve(bytes); }
 
     bool commit(TextSaveResult &result)
     {
-        if (!flush(result))
-            return false;
+        if (m_file.write(m_buffer) != m_buffer.size())
+            return failed(result);
         if (m_file.commit())
             return true;
         return failed(result);
@@ -55,14 +48,6 @@ public:
     }
 
 private:
-    bool flush(TextSaveResult &result)
-    {
-        if (m_file.write(m_buffer) != m_buffer.size())
-            return failed(result);
-        m_buffer.clear();
-        return true;
-    }
-
     bool failed(TextSaveResult &result)
     {
         result.status = TextSaveResult::Failed;
@@ -77,35 +62,37 @@ private:
     QByteArray m_buffer;
 };
 
-// Progress before each line, `line(n)` giving line n's text or stopping the file there
-// when it has none; committed once every line is written.
+// Progress before each line, `line(n, bytes)` appending line n or stopping the file there
+// when it has none; written and committed once every line is made.
 template <class LineOf>
 void writeEachLine(TextFileWriter &writer, const LineRange &range, Progress *progress, LineOf &line,
                    TextSaveResult &result)
 {
     ProgressPacer pacer(progress);
+    QByteArray &bytes = writer.buffer();
     for (int n = range.from; n <= range.to; ++n) {
         if (!pacer.proceed(n - range.from)) {
             writer.cancel(result);
             return;
         }
-        QString text;
-        if (!line(n, text))
+        if (!line(n, bytes))
             break;
-        if (!writer.writeLine(text, result))
-            return;
+        bytes += "\r\n";
+        ++result.lines;
     }
     writer.commit(result);
 }
 
 // The loop both saves share, between the progress's begin and end.
 template <class LineOf>
-TextSaveResult writeLines(const QString &path, const LineRange &range, Progress *progress, LineOf line)
+TextSaveResult writeLines(const QString &path, const LineRange &range, Progress *progress, qsizetype bytesPerLine,
+                          LineOf line)
 {
     TextSaveResult result;
     TextFileWriter writer(path);
     if (!writer.open(result))
         return result;
+    writer.reserve(qsizetype(std::max(range.count(), 0)) * bytesPerLine);
     if (progress)
         progress->begin(range.count());
     writeEachLine(writer, range, progress, line, result);
@@ -121,11 +108,13 @@ TextSaveResult writeGraphText(const ChartModel &chart, const QString &path, QCha
 {
     const LineRange within{std::max(range.from, 1), std::min(range.to, chart.pointCount())};
     GraphTextLines lines(chart, separator);
-    return writeLines(path, within, progress, [&](int n, QString &text) {
+    // Room for a usual line: date, time and four readings.
+    constexpr qsizetype kGraphLineBytes = 48;
+    return writeLines(path, within, progress, kGraphLineBytes, [&](int n, QByteArray &bytes) {
         // A point whose X is 0 holds no sample yet, nor do those after it.
         if (chart.getX(0, n - 1) == 0)
             return false;
-        text = lines.line(n - 1);
+        lines.appendLine(bytes, n - 1);
         return true;
     });
 }
@@ -134,8 +123,9 @@ TextSaveResult writeTableText(const TableModel &table, const QString &path, QCha
                               Progress *progress)
 {
     const LineRange within{std::max(range.from, 1), std::min(range.to, table.rowCount())};
-    return writeLines(path, within, progress, [&](int n, QString &text) {
-        text = tableTextLine(table, n - 1, separator);
+    constexpr qsizetype kTableLineBytes = 48;
+    return writeLines(path, within, progress, kTableLineBytes, [&](int n, QByteArray &bytes) {
+        appendTableTextLine(bytes, table, n - 1, separator);
         return true;
     });
 }

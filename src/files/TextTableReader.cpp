@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 
+#include <charconv>
+
 namespace qx {
 
 namespace {
@@ -22,6 +24,33 @@ bool onlyLineEnds(QByteArrayView bytes)
         if (c != '\r' && c != '\n')
             return false;
     return true;
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    uchar any = 0;
+    for (const char c : bytes)
+        any |= uchar(c);
+    return any < 0x80;
+}
+
+// A row holding other than ASCII: each cell as the table shows it (what is no UTF-8 read as
+// replacement characters) and stored again as UTF-8. False when the cells then pass what a
+// row can hold, counted in characters as shown.
+bool toValidUtf8(QByteArray &row, TableModel::CellEnds &ends)
+{
+    QByteArray valid;
+    qsizetype length = 0;
+    qsizetype begin = 0;
+    for (qsizetype &end : ends) {
+        const QString cell = QString::fromUtf8(QByteArrayView(row).sliced(begin, end - begin));
+        begin = end;
+        length += cell.size();
+        valid += cell.toUtf8();
+        end = valid.size();
+    }
+    row = std::move(valid);
+    return length <= TableModel::kMaxRowLength;
 }
 
 } // namespace
@@ -107,21 +136,24 @@ void TextTableReader::line(QByteArrayView text)
         stop(Outcome::NoSeparator);
         return;
     }
-    QStringList cells = splitTextLine(text, m_separator, kTextFields);
-    cells.prepend(QString::number(m_rows + 1));
-    qsizetype length = 0;
-    for (const QString &c : cells)
-        length += c.size();
+    // The row as the table keeps it: its number, then the fields' bytes.
+    m_row.resize(16); // keeps its room for the next row
+    m_row.resize(std::to_chars(m_row.data(), m_row.data() + m_row.size(), m_rows + 1).ptr - m_row.data());
+    TableModel::CellEnds ends{};
+    ends[0] = m_row.size();
+    const int fields = splitTextFields(text, m_separator, kTextFields, m_row, ends.data() + 1);
+    for (int c = fields + 1; c < TableModel::kColumns; ++c)
+        ends[std::size_t(c)] = m_row.size();
     // The table keeps a row whole or cuts it: a row it would cut is refused instead.
-    if (length > TableModel::kMaxRowLength) {
+    if (isAscii(m_row) ? m_row.size() > TableModel::kMaxRowLength : !toValidUtf8(m_row, ends)) {
         stop(Outcome::LineTooLong);
         return;
     }
     ++m_rows;
     if (m_rows == 1)
-        m_table.setRow(0, cells);
+        m_table.setRowUtf8(0, m_row, ends);
     else
-        m_table.appendRow(cells);
+        m_table.appendRowUtf8(m_row, ends);
 }
 
 void TextTableReader::stop(Outcome outcome)

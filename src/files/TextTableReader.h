@@ -54,6 +54,7 @@ private:
     TableModel &m_table;
     char m_separator;
     QByteArray m_pending; // the start of a line whose end has not come yet
+    QByteArray m_row;     // the row being made, kept for its room
     Outcome m_outcome = Outcome::Reading;
     int m_lines = 0;
     int m_rows = 0;

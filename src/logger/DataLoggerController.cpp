@@ -18,7 +18,9 @@
 #include <QProgressBar>
 #include <QLabel>
 #include <QTableWidget>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace qx {
 
@@ -36,18 +38,11 @@ constexpr double kSetMaxY = 100;
 constexpr double kSetMinY = -20;
 // Leaves room under the data logger window for the main window's status bar.
 constexpr int kDataLoggerHeightMargin = 60;
-// The table-to-graph loop lets the user interface run this often.
+// The table-to-graph loop asks whether to show its progress after this many rows.
 constexpr int kRowsPerEventPass = 256;
 
 // The close question of the data logger window.
 const char *const kSaveQuestion = QT_TRANSLATE_NOOP("DataLoggerController", "Sauvegarder les données ?");
-
-// Table points go straight into the new chart.
-struct ChartSink {
-    ChartModel &chart;
-    void setX(int s, int p, double x) { chart.setX(s, p, x); }
-    void setY(int s, int p, float y) { chart.setY(s, p, y); }
-};
 
 } // namespace
 
@@ -203,18 +198,32 @@ void DataLoggerController::outputToGraph()
     g->initChart(kSetSeries, kSetMaxY, kSetMinY, plan.last, plan.first, n);
     g->followSplitState();
 
+    // The rows go into arrays laid out as the chart keeps its points, which take them in
+    // one go at the end; a row that cannot be read keeps what the chart had there.
+    const ChartModel &chart = g->model();
+    std::vector<double> x(chart.xData(), chart.xData() + std::size_t(n) * kTableSeries);
+    std::vector<float> y(chart.yData(), chart.yData() + std::size_t(n) * kTableSeries);
+    TableRowReader rows(list->model());
     std::unique_ptr<TfrmScope> progress(showGraphProgress(m_context.host.frameWindow(), n));
-    for (int r = 0; r < n; ++r) {
-        progress->progress()->setValue(r + 1);
-        if (r % kRowsPerEventPass == 0 || r == n - 1) {
-            m_context.session.clock().processEvents();
-            // The user may close either window meanwhile.
-            if (!list || !g)
-                return;
-        }
-        ChartSink sink{g->model()};
-        convertTableRow(list->model(), r, sink);
+    QPointer<TfrmScope> scope = progress.get();
+    StepProgress report([&](int done) {
+        if (!scope)
+            return false;
+        scope->progress()->setValue(done);
+        m_context.session.clock().processEvents();
+        // The user may close either window meanwhile, or cancel.
+        return list && g && scope && !scope->cancelled();
+    });
+    ProgressPacer pacer(&report);
+    for (int r = 0; r < n; r += kRowsPerEventPass) {
+        if (!pacer.proceed(r))
+            return;
+        convertTableRows(rows, r, std::min(n, r + kRowsPerEventPass), x.data(), y.data());
     }
+    if (!report.step(n))
+        return;
+    g->model().setXArray(x.data(), x.size());
+    g->model().setYArray(y.data(), y.size());
     progress.reset();
     restoreChild(g);
     g->showStatistics();

@@ -27,6 +27,32 @@ bool readTableValue(const QString &cell, float &value)
     return true;
 }
 
+bool TableRowReader::value(int row, int channel, float &value) const
+{
+    const QByteArrayView cell = m_table.cellUtf8(row, kTableFirstChannelColumn + channel);
+    if (cell == QByteArrayView("OL")) {
+        value = kTableNullValue;
+        return true;
+    }
+    double v = 0;
+    if (!m_numbers.read(cell, v))
+        return false;
+    value = float(v);
+    return true;
+}
+
+void convertTableRows(TableRowReader &rows, int from, int to, double *x, float *y)
+{
+    struct ArraySink {
+        double *x;
+        float *y;
+        void setX(int s, int p, double v) { x[std::size_t(p) * kTableSeries + std::size_t(s)] = v; }
+        void setY(int s, int p, float v) { y[std::size_t(p) * kTableSeries + std::size_t(s)] = v; }
+    } sink{x, y};
+    for (int r = from; r < to; ++r)
+        convertTableRow(rows, r, sink);
+}
+
 TableGraphPlan planTableGraph(const TableModel &table)
 {
     TableGraphPlan plan;

@@ -2,6 +2,7 @@
 // Turning a table window's rows into the four series of a new graph: the first and last
 // row give the X range, each row one point, "OL" the value the chart never draws.
 #include "TableModel.h"
+#include "core/Formats.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -45,24 +46,54 @@ struct TableGraphPlan {
 };
 TableGraphPlan planTableGraph(const TableModel &table);
 
+// The rows of one table read for a graph: each distinct date and time text read once, the
+// channels straight from the cells' bytes; what each gives is what readTableTime and
+// readTableValue give.
+class TableRowReader {
+public:
+    explicit TableRowReader(const TableModel &table) : m_table(table) {}
+    bool time(int row, double &dayCount)
+    {
+        return m_dates.read(m_table.cellUtf8(row, kTableDateColumn), m_table.cellUtf8(row, kTableTimeColumn),
+                            dayCount);
+    }
+    bool value(int row, int channel, float &value) const;
+
+private:
+    const TableModel &m_table;
+    DateTimeReader m_dates;
+    NumberReader m_numbers;
+};
+
 // Point `row` of the graph from data row `row`: the time goes to X of all four series,
 // then channel after channel to Y. Whatever cannot be read ends the row there; the
 // points keep what they had. `sink` offers setX(series, point, double) and
 // setY(series, point, float).
 template <class Sink>
-void convertTableRow(const TableModel &table, int row, Sink &sink)
+void convertTableRow(TableRowReader &rows, int row, Sink &sink)
 {
     double time = 0;
-    if (!readTableTime(table, row, time))
+    if (!rows.time(row, time))
         return;
     for (int s = 0; s < kTableSeries; ++s)
         sink.setX(s, row, time);
     for (int c = 0; c < kTableSeries; ++c) {
         float value = 0;
-        if (!readTableValue(table.cell(row, kTableFirstChannelColumn + c), value))
+        if (!rows.value(row, c, value))
             return;
         sink.setY(c, row, value);
     }
 }
+
+template <class Sink>
+void convertTableRow(const TableModel &table, int row, Sink &sink)
+{
+    TableRowReader rows(table);
+    convertTableRow(rows, row, sink);
+}
+
+// Rows `from` to `to` (excluded) into point-major arrays of kTableSeries values per point,
+// as the chart model keeps its points.
+void convertTableRows(TableRowReader &rows, int from, int to, double *x, float *y);
 
 } // namespace qx

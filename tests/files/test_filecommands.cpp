@@ -14,6 +14,7 @@
 #include "ui/TfrmScope.h"
 #include "support/GraphRig.h"
 #include "ui/Commands.h"
+#include "core/DayCount.h"
 
 #include <qcustomplot.h>
 
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrinter>
@@ -28,6 +30,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSvgRenderer>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -248,6 +251,64 @@ private slots:
         auto *g = rig.lastWindow<TfrmGraph>();
         QVERIFY(g);
         QCOMPARE(g->model().pointCount(), 4);
+    }
+
+    // A comma file of the French notation through "&Ouvrir" into a shown table window, its
+    // cells as the grid shows them, then into a shown graph window: quoted decimal commas,
+    // "OL", a day change, a cell that is no number ending its row, letters beyond ASCII.
+    void commaFileOpenedAndGraphed()
+    {
+        const struct Restore {
+            QLocale before;
+            ~Restore() { QLocale::setDefault(before); }
+        } restore{QLocale()};
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        Rig rig;
+        const QString file = rig.folder.filePath("relev\u00E9s.csv");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("14/03/2026,23:59:58,\"21,5\",OL,\"-3,2\",\"100,0\",\r\n"
+                "15/03/2026,00:00:00,\"21,6\",\"0,0\",\"-3,3\",\"99,9\",\r\n"
+                "15/03/2026,00:00:02,\"22,0\",\xC2\xB0" "C,\"1,0\",\"2,0\",\r\n");
+        f.close();
+        rig.answerChoice(TfrmOpenSave::SingleSet);
+        rig.h.dialogs.answerFile(file);
+        rig.command("Open1");
+        auto *list = rig.lastWindow<TfrmList>();
+        QVERIFY(list);
+        QVERIFY(list->isVisible());
+        QVERIFY(rig.h.dialogs.messages().isEmpty());
+        const QAbstractItemModel *shown = list->grid()->model();
+        QCOMPARE(shown->rowCount(), 3);
+        const char *const cells[3][7] = {
+            {"1", "14/03/2026", "23:59:58", "21,5", "OL", "-3,2", "100,0"},
+            {"2", "15/03/2026", "00:00:00", "21,6", "0,0", "-3,3", "99,9"},
+            {"3", "15/03/2026", "00:00:02", "22,0", "\u00B0C", "1,0", "2,0"},
+        };
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 7; ++c)
+                QCOMPARE(shown->data(shown->index(r, c)).toString(), QString::fromUtf8(cells[r][c]));
+
+        rig.activate(list);
+        rig.h.find<QToolButton>("btnOutputToGraph")->click();
+        auto *g = rig.lastWindow<TfrmGraph>();
+        QVERIFY(g);
+        QVERIFY(g->isVisible());
+        const ChartModel &chart = g->model();
+        QCOMPARE(chart.pointCount(), 3);
+        const double x[3] = {toDayCount(QDate(2026, 3, 14), QTime(23, 59, 58)),
+                             toDayCount(QDate(2026, 3, 15), QTime(0, 0, 0)),
+                             toDayCount(QDate(2026, 3, 15), QTime(0, 0, 2))};
+        const float y[2][4] = {{21.5f, 9999.0f, -3.2f, 100.0f}, {21.6f, 0.0f, -3.3f, 99.9f}};
+        for (int p = 0; p < 3; ++p)
+            for (int s = 0; s < 4; ++s)
+                QCOMPARE(chart.getX(s, p), x[p]);
+        for (int p = 0; p < 2; ++p)
+            for (int s = 0; s < 4; ++s)
+                QCOMPARE(chart.getY(s, p), y[p][s]);
+        QCOMPARE(chart.getY(0, 2), 22.0f);
+        QVERIFY(chart.getY(2, 2) != 1.0f); // "°C" ended the row
+        QVERIFY(rig.h.dialogs.messages().isEmpty());
     }
 
     void rangeThatIsNoInteger()

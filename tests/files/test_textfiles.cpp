@@ -494,6 +494,17 @@ private slots:
         QTest::newRow("bytes that are no UTF-8") << "a.csv" << QByteArray("\xFF\xFE,\x00\x01\r\n", 7)
                                                  << Rows{row({"1", "\uFFFD\uFFFD", QString(QChar(0)) + QChar(1)})}
                                                  << none;
+        // Bytes that are no UTF-8 shown as replacement characters, three bytes each when kept:
+        // the row counts what is shown.
+        QTest::newRow("shown longer than read, still a row")
+            << "a.txt" << QByteArray(30000, '\xFF') + "\tx\r\n2\t\xC3\xA9\r\n"
+            << Rows{row({"1", QString(30000, QChar(0xFFFD)), "x"}), row({"2", "2", "\u00E9"})} << none;
+        QTest::newRow("shown one longer than a row holds")
+            << "a.txt" << QByteArray(65534, '\xFF') + "\tx" << kEmptyTable
+            << "Lecture arrêtée à la ligne 1 : cette ligne est trop longue.";
+        QTest::newRow("shown as long as a row holds")
+            << "a.txt" << QByteArray(65533, '\xFF') + "\tx"
+            << Rows{row({"1", QString(65533, QChar(0xFFFD)), "x"})} << none;
     }
     void openLines()
     {
