@@ -59,6 +59,8 @@ public:
 
 signals:
     void connectionChanged(bool connected);
+    // A poll while not connected found no meter of ours answering.
+    void stillDisconnected();
     void liveStateUpdated();
     void maxMinFlashTick();
     void recFullFlashTick();

@@ -34,9 +34,11 @@ public:
     int closes = 0;
     bool open_ = false;
 
-    std::string find(std::uint16_t vendorId, std::uint16_t productId) override
+    std::vector<qx::HidPort> enumerate(std::uint16_t vendorId, std::uint16_t productId) override
     {
-        return present && vendorId == kMeterVendorId && productId == kMeterProductId ? "/dev/hidraw7" : "";
+        if (!present || vendorId != kMeterVendorId || productId != kMeterProductId)
+            return {};
+        return {{"/dev/hidraw7", serial}};
     }
     bool open(const std::string &path) override
     {
