@@ -179,6 +179,18 @@ QWidget *FileCommands::openSingleRecording()
     return openSingleRecording(name);
 }
 
+bool FileCommands::openFile(const QString &name)
+{
+    if (QFileInfo(name).suffix().compare(QLatin1String("ch4"), Qt::CaseInsensitive) == 0) {
+        m_dataLogger.openCollection(name);
+        return true;
+    }
+    if (openKind(name) == OpenKind::None)
+        return false;
+    openSingleRecording(name);
+    return true;
+}
+
 QWidget *FileCommands::openSingleRecording(const QString &name)
 {
     QWidget *frame = m_context.host.frameWindow();

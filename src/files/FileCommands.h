@@ -46,6 +46,10 @@ public:
     // Asks for a file and opens it in a new graph or table window; the window, or null.
     QWidget *openSingleRecording();
     QWidget *openSingleRecording(const QString &fileName);
+    // A file named on the command line, opened as the open command would open it by its
+    // extension: a graph or table window, or a collection in the data logger window.
+    // False for a name whose extension none of them takes.
+    bool openFile(const QString &fileName);
 
 private:
     QString startFolder() const;

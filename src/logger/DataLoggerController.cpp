@@ -112,6 +112,18 @@ void DataLoggerController::openCollection()
     const QString file = m_context.dialogs.openFileName(m_context.host.frameWindow(), folder, collectionOpenFilter());
     if (file.isEmpty())
         return;
+    showCollection(file);
+}
+
+void DataLoggerController::openCollection(const QString &file)
+{
+    updateFolders();
+    openDataLoggerWindow();
+    showCollection(file);
+}
+
+void DataLoggerController::showCollection(const QString &file)
+{
     const OpenResult result = m_logger.openCollection(file);
     if (result.parsed())
         fillDataSetGrid();

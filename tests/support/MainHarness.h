@@ -21,7 +21,8 @@
 namespace qx::test {
 
 struct MainHarness {
-    explicit MainHarness(MainOptions options = {}, RecordingFiles *files = nullptr, QString recoveryFolder = {})
+    explicit MainHarness(MainOptions options = {}, RecordingFiles *files = nullptr, QString recoveryFolder = {},
+                         const MeterAccessReport *meterAccess = nullptr)
     {
         // A program folder of its own holding the shipped chart template, as an installed
         // program has it; tests of the template point the program elsewhere.
@@ -29,7 +30,7 @@ struct MainHarness {
         storeChartFile(defaultChartTemplate(), chartTemplatePath(programFolder.path()), nullptr);
         program = std::make_unique<Program>(
             ProgramSeams{sim, clock, dialogs, settings, documents.path(), programFolder.path(), options, files,
-                         recoveryFolder.isEmpty() ? recovery.path() : recoveryFolder});
+                         recoveryFolder.isEmpty() ? recovery.path() : recoveryFolder, meterAccess});
         main = &program->mainWindow();
         main->resize(1600, 1000);
     }
