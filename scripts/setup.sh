@@ -16,6 +16,7 @@ packages=(
   libqcustomplot-dev libhidapi-dev libbenchmark-dev zlib1g-dev
   xvfb xauth fonts-dejavu-core poppler-utils
   dpkg-dev file desktop-file-utils
+  lintian appstream man-db bash-completion udev util-linux shared-mime-info libglib2.0-bin
 )
 [ "${QX_FUZZ:-0}" = "1" ] && packages+=(clang llvm libclang-rt-dev)
 missing=()
