@@ -84,15 +84,11 @@ struct FakeNode {
 // Root opens anything: while it lives, the process acts as an ordinary user.
 struct AsOrdinaryUser {
     const bool wasRoot = ::geteuid() == 0;
-    AsOrdinaryUser()
-    {
-        if (wasRoot && ::seteuid(65534) != 0)
-            qFatal("seteuid");
-    }
+    const bool ok = !wasRoot || ::seteuid(65534) == 0;
     ~AsOrdinaryUser()
     {
-        if (wasRoot && ::seteuid(0) != 0)
-            qFatal("seteuid back");
+        if (wasRoot && ok && ::seteuid(0) != 0)
+            qFatal("seteuid back to root");
     }
 };
 
@@ -187,10 +183,14 @@ private slots:
             FakeNode node(0000);
             HidapiTransport transport;
             HidDeviceAccess meter(transport, MeterChoice::fromArgument(node.path));
+            int result = 0;
             {
                 AsOrdinaryUser user;
-                QCOMPARE(meter.openDevice(kMeterVendorId, kMeterProductId), int(HidDeviceAccess::NotPermitted));
+                if (!user.ok)
+                    QSKIP("root cannot act as an ordinary user here, and root opens any node");
+                result = meter.openDevice(kMeterVendorId, kMeterProductId);
             }
+            QCOMPARE(result, int(HidDeviceAccess::NotPermitted));
             QCOMPARE(describeOpenProblem(meter.openProblem()),
                      node.path + ": permission denied — the udev rule is not installed or not yet applied: replug "
                                  "the meter or see README (code 10)");
