@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The single-recording files: a million-line comma file opened into a table window, a
 // 100 000-point graph saved as a tab file, and a 10 000-row table printed to PDF.
 #include "files/TablePrinter.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installing QX736 (cmake --install) and packaging it (cpack -G DEB). Included last, when
 # every program target is defined.
 include(GNUInstallDirs)

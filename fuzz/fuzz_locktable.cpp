@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kernel's lock table as the meter's busy message reads it (/proc/locks), of any
 // content: the reader must stay within the text and name a holder only from a whole line.
 #include "device/HidTransport.h"

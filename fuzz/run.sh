@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang in a build folder of their own and runs each in turn
 # from its committed seed corpus (fuzz/corpus/<target>/) and dictionary (fuzz/<target>.dict),
 # then prints executions, coverage and findings per target.

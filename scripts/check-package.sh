@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a built tree and checks what it ships as a distribution
 # would: lintian (no error, no warning), the desktop entry, the AppStream metainfo and both
 # manual pages. Usage: scripts/check-package.sh [build dir]   (default: build)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what QX736 needs (only what is missing), then configures and builds it.
 # Used by ./run.sh, ./test.sh and CI; safe to run again.
 #   QX_SANITIZE=1      build with AddressSanitizer and UndefinedBehaviorSanitizer

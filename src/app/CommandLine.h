@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's command line, read by one QCommandLineParser. Each option is one row of the
 // table in CommandLine.cpp, from which both the parser and the usage text are made.

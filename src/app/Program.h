@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Puts the program together: the meter session, the settings, the commands, the main
 // window, the windows' context and the subsystems that run the commands. `main` only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's frame window: menus and tool bar built from the commands, the status bar,
 // the settings, the glyph bitmaps of the front panel, and the child windows in its MDI area.

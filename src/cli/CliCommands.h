@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The commands of qx736-cli, each a thin front on the logic the program's windows use.
 #include "CliOptions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The meter as the command-line tool uses it: built as the program builds it, under the
 // meter lock for the real one, and let go of at once when the user asks the tool to stop

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Who the programs are: version, licence and the text both print for --version.
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The meter over USB HID. The device stays open between exchanges: callers open at the
 // start of every exchange, and reopening a hidraw node five times a second would only

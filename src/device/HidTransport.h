@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The handful of HID calls the meter link needs, behind one small interface so that the
 // report handling above it can be tested without a meter on the bus.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which meter on USB a program talks to, and why it could not have it: both programs take
 // `--device SERIAL|PATH` and say the same things about a meter they cannot open.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The meter a program talks to, as its command line chose it: the simulated one, or the
 // one on USB (the first found, or the one named by serial number or device node), locked

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The meters present on USB, each tried as a program would open it: whether it can be
 // opened, whether another program holds it, and, when it opens, what it tells of itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The files commands of the running program: Save and Open by the active window, the
 // graph save behind every "save first?" question, the text saves with their range and

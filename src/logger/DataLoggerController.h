@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The data logger in the running program: the load command of the menu and tool bar with
 // its progress window, hourglass and messages; the data logger window with its data set

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rows of a table window: number, date, time and the four channels as text. Each row
 // keeps its cells in one string, so a million rows stay small and the view asks for only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything the program needs to talk to the meter, in one headless object: the device,
 // the clock, the three timers, the exchange gate, the main window's exchanges and the

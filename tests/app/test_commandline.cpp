@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's command line: --help and --version answered where no display can be had,
 // usage errors, and files named on it opened as the open command opens them.
 #include "app/CommandLine.h"

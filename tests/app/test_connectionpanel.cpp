@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The connection panel of the status bar: the meter in use once connected, and, when a meter
 // is there but cannot be opened, which node and why in the system's words; an absent meter
 // keeps the panel's own text.

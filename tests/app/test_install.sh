@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the built program into a temporary root, as the package lays it out (prefix /usr),
 # and starts the installed copy offscreen: it must come up, find its chart template and help
 # page in its data folder, and write nothing into its own folder.

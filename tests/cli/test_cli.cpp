@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qx736-cli as scripts use it: each command against the simulated meter in a child
 // process, its output, its exit status and the files it leaves.
 #include "device/MeterDevice.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The doors in front of the meter's door: what a wrapper does not change reaches the inner
 // door with its arguments, and the inner door's result comes back unchanged.
 #include "device/TracingDeviceAccess.h"

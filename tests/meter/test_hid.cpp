@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The USB HID meter link over a scripted transport, the report descriptor parser and the
 // trace line format.
 #include "device/HidDeviceAccess.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which meter is opened, and what a user is told when it is there but cannot be had: the
 // choice by serial number or node, the lock on the node taken by the real HID transport
 // (a held lock and a node the user may not open, made by the test), the lock table's

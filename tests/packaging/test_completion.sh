@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The bash completion of qx736-cli and qx736: what a Tab offers after each line.
 # Usage: test_completion.sh <completion file>
 set -uo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The file types the package teaches the desktop: a graph the program wrote is known by its
 # name and by its first bytes, a collection by its name.
 # Usage: test_mime.sh <mime xml> <graph file written by the program>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The meter's udev rule. Usage: test_udev_rule.sh <rule file> [applied]
 #   without "applied": what the file must say (numbered before 73-seat-late.rules, where udev
 #   turns the uaccess tag into access for the seat's user; the meter's ids; the fallback).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The whole program on the simulated meter in virtual time, driven through its widgets.
 // Its settings, documents and program folder are its own: nothing of the user's is read or
