@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main of a benchmark that needs Qt: the application it needs (widgets on the
 // offscreen platform unless another is asked for), then every benchmark of the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The single-recording files: a million-line comma file opened into a table window, those
 // rows turned into a chart, a 100 000-point graph saved as a tab file, the open and the
 // graph through the program's own commands into shown windows, and a 10 000-row table

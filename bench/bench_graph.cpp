@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing a chart of four channels the way the real-time window shows it (the shipped
 // template, 1600 × 900): a replot with its paint at 1 000, 100 000 and 1 000 000 points,
 // split and on one axis, zoomed in and scrolled; and, in the real-time window, storing and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal of a running recording: one sample appended and flushed, and a poll tick
 // that hands a sample to the recording with and without its journal, in one run.
 #include "graph/RecordingJournal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data logger's hot paths: parsing a full memory image, and a full download from the
 // simulated meter without latency and with 1 ms per report (the link's share).
 #include "logger/Download.h"

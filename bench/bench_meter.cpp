@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Live frame decoding and one poll tick on the simulated meter.
 #include "meter/MeterSession.h"
 #include "sim/SimulatedMeter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The front panel's update for one frame, and its share of a poll tick.
 #include "panel/TfrmPanel.h"
 #include "support/MainHarness.h"

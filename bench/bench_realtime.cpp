@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One sample into a real-time recording with the redraw and the paint on screen each
 // sample brings, at 1 000, 100 000 and 1 000 000 samples recorded and with many more
 // planned; and the memory a full recording takes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A day of polling in virtual time: the whole program (main window, front panel, real-time
 // window) on the simulated meter, with a real-time recording of the largest count running
 // at one sample a second, the meter unplugged and plugged back every hour, and a download

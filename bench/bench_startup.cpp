@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From nothing to the painted main window: the frame with its menus and glyphs, the
 // real-time window prepared from the chart template, the front panel, all drawn once.
 #include "QtBenchmarkMain.h"

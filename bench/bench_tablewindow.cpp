@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table window with a million rows: filling its model, and showing and scrolling the
 // grid, which must only look at the rows on screen.
 #include "logger/TfrmList.h"

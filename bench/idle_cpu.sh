@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # CPU used by the running program while it only polls, over a given time (default 30 s):
 # once connected to the simulated meter, once with no meter attached.
 # Usage: bench/idle_cpu.sh [seconds] (needs xvfb-run; build first)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a translation file is not complete: lupdate brings a copy of each .ts file up
 # to date with the sources, and every text must then have its translation — none new or
 # unfinished, none whose source has gone (obsolete or vanished).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installing QX736 (cmake --install) and packaging it (cpack -G DEB). Included last, when
 # every program target is defined.
 include(GNUInstallDirs)
@@ -23,12 +24,73 @@ if(EXISTS ${PROJECT_BINARY_DIR}/translations)
           FILES_MATCHING PATTERN "*.qm")
 endif()
 
-install(FILES ${PROJECT_SOURCE_DIR}/resources/udev/99-qx736.rules DESTINATION ${QX_UDEV_RULES_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/resources/udev/70-qx736.rules DESTINATION ${QX_UDEV_RULES_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/qx736.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size 16 24 32 48 64 128 256)
   install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/hicolor/${size}x${size}/apps/qx736.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
+# The file types: the file manager knows graphs and collections, shows them with their icons
+# and opens them with the program (the desktop entry's MimeType).
+install(FILES ${PROJECT_SOURCE_DIR}/resources/mime/qx736.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/hicolor/scalable/mimetypes/application-x-qx736-graph.svg
+              ${PROJECT_SOURCE_DIR}/resources/icons/hicolor/scalable/mimetypes/application-x-qx736-collection.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/mimetypes)
+
+# Who answers for the package, in its control file, changelog and copyright file. Without
+# -DQX_MAINTAINER="Name <address>", the Debian convention (DEBFULLNAME, DEBEMAIL), else the
+# git identity of the tree being built.
+if(NOT QX_MAINTAINER)
+  if(DEFINED ENV{DEBFULLNAME} AND DEFINED ENV{DEBEMAIL})
+    set(qx_maintainer "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+  else()
+    find_package(Git QUIET)
+    if(GIT_FOUND)
+      execute_process(COMMAND ${GIT_EXECUTABLE} config user.name WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                      OUTPUT_VARIABLE qx_name OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+      execute_process(COMMAND ${GIT_EXECUTABLE} config user.email WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                      OUTPUT_VARIABLE qx_email OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    endif()
+    if(qx_name AND qx_email)
+      set(qx_maintainer "${qx_name} <${qx_email}>")
+    else()
+      set(qx_maintainer "QX736 developers <qx736@localhost.localdomain>")
+      message(WARNING "No maintainer known: set -DQX_MAINTAINER=\"Name <address>\" for a package to ship")
+    endif()
+  endif()
+endif()
+set(QX_MAINTAINER "${qx_maintainer}" CACHE STRING "Maintainer of the package: Name <address>")
+set(QX_HOMEPAGE "https://qx736.example.org" CACHE STRING "The project's home page, for the package and its metainfo")
+set(QX_APPSTREAM_ID "org.example.qx736.QX736" CACHE STRING "The AppStream component id (reverse DNS of the home page)")
+
+# The metainfo for software centres, the manual pages (compressed, as distributions ship
+# them), the shell completion, and the copyright file and changelog every package carries.
+set(qx_generated ${PROJECT_BINARY_DIR}/packaging)
+configure_file(${PROJECT_SOURCE_DIR}/resources/desktop/qx736.metainfo.xml.in
+               ${qx_generated}/${QX_APPSTREAM_ID}.metainfo.xml @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/resources/packaging/copyright.in ${qx_generated}/copyright @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/resources/packaging/changelog.in ${qx_generated}/changelog @ONLY)
+set(qx_compressed "")
+foreach(page man/qx736.1 man/qx736-cli.1 changelog)
+  get_filename_component(name ${page} NAME)
+  if(page STREQUAL "changelog")
+    set(source ${qx_generated}/changelog)
+  else()
+    set(source ${PROJECT_SOURCE_DIR}/resources/${page})
+  endif()
+  add_custom_command(OUTPUT ${qx_generated}/${name}.gz
+    COMMAND gzip -9 -n -c ${source} > ${qx_generated}/${name}.gz
+    DEPENDS ${source} VERBATIM)
+  list(APPEND qx_compressed ${qx_generated}/${name}.gz)
+endforeach()
+add_custom_target(qx_packaging_files ALL DEPENDS ${qx_compressed})
+install(FILES ${qx_generated}/${QX_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${qx_generated}/qx736.1.gz ${qx_generated}/qx736-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/completion/qx736-cli
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/completion/qx736-cli
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME qx736)
+install(FILES ${qx_generated}/copyright ${qx_generated}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qx736)
 
 # The Debian package. dpkg-shlibdeps (package dpkg-dev, with `file`) finds the libraries
 # the program links; what it loads as plug-ins is named here: Qt's platform plug-ins
@@ -36,12 +98,21 @@ endforeach()
 # shlibdeps by itself; one loaded only as a plug-in must be added here.
 set(CPACK_PACKAGE_NAME qx736)
 set(CPACK_PACKAGE_VENDOR "QX736")
-set(CPACK_PACKAGE_CONTACT "QX736 maintainers <maintainers@qx736.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Companion program of the QX736 four-channel thermocouple thermometer")
-set(CPACK_PACKAGE_DESCRIPTION "Mirrors the meter's display on a virtual front panel whose keys operate the meter,\n\
-records the four channels into a real-time graph, downloads the data logger memory,\n\
-saves, opens and prints recordings, and services the meter (USB HID, 04D9:E000).\n\
-The udev rule gives the logged-in user access to the meter.")
+set(CPACK_PACKAGE_CONTACT "${QX_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QX_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QX_HOMEPAGE}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "companion program of the QX736 four-channel thermometer")
+set(CPACK_PACKAGE_DESCRIPTION "Mirrors the meter's display on a virtual front panel whose keys\n\
+operate the meter, records the four channels into a real-time graph,\n\
+downloads the data logger memory, saves, opens and prints recordings,\n\
+and services the meter (USB HID, 04D9:E000). qx736-cli runs the meter\n\
+from scripts. The udev rule gives the user at the seat the meter.")
+# Once installed, a meter already plugged in gets the udev rule at once.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/resources/packaging/postinst
+                                       ${PROJECT_SOURCE_DIR}/resources/packaging/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The whole version, as --version and the changelog give it.
+set(CPACK_DEBIAN_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
@@ -49,5 +120,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # Qt's own French texts (Oui, Non, Annuler, the file dialogs).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
-# udev and the icon and desktop menu caches are refreshed by their own dpkg triggers.
+# The icon, desktop menu and file type caches are refreshed by their own dpkg triggers;
+# udev by the postinst above.
 include(CPack)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers that keep the layering honest: logic libraries and the command-line tool see Qt
 # Core only, and every test runs on the offscreen platform.
 

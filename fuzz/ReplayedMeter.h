@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A meter whose every reply comes from the fuzzer's bytes: one control byte (bit 0: the read
 // fails), then the reply itself. Shared by the fuzz targets that drive exchanges.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // fuzz_chart_seeds — writes well-formed chart states (the shipped template, a recording
 // with annotations, a single-axis chart) into a folder, to start fuzz_chartstate from, and
 // a recording's journal with a few samples into a second folder, for fuzz_journal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart's state block as read from a graph file or the template. The input is tried
 // twice: as a whole block, and as a payload behind a valid header, so the fuzzer reaches
 // the reader past the checksum. A refused block must leave the chart exactly as it was;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a collection: the file's bytes through the reader and the parse, as the open
 // command does, whatever their length.
 #include "logger/CollectionFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The logger download on any replies: the opening block selection, the first pass with its
 // repeats and the resumption, every block reply and every failing read from the input. The
 // image never grows past what the opening announced, and only whole blocks are stored.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a graph file: the bytes as a file on disk through the open check, as they are,
 // behind a length field that fits them, and behind one a byte too long. What is refused
 // says why and leaves the chart as it was; a length beyond the file is always refused;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A recording's journal as the next start reads it back: the bytes as they are, and with
 // the header's and the records' checks made right, so the fuzzer reaches past them. What
 // is read never holds more samples than the header planned, nor more than the file holds.

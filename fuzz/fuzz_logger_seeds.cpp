@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes well-formed memory images into the folder given: the demo memory, a single set
 // of 0 records, a °F set cut in its records, and an image announcing no set.
 #include "sim/SimulatedMeter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // parseMemoryImage on any bytes: nothing is read past the end, and what comes out keeps
 // the store's layout (four entries per record, sets inside the image).
 #include "logger/CollectionFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The poll tick on any replies: identity and live status frames of any content, with reads
 // that fail or succeed as the input says. The first reply is the identity; after three failed
 // reads the tick asks for the identity again, so both readers see every kind of input. The tick must never read past a reply, and what

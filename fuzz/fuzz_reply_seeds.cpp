@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the simulated meter's replies, as the replayed meter of the fuzz targets takes them
 // (a control byte, then the reply), into a folder per target: the poll ticks of a connection,
 // the setup operations, and the download of a small logger memory.

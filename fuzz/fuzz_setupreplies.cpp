@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The setup window's replies: the information, the calibration parts and an EEPROM cell,
 // decoded straight from any bytes of any length, and read through the operations from a
 // meter whose replies (and whose failing reads) come from the input. No decoder may read

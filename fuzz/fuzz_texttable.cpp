@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A tab or comma file read into a table window's rows. The first byte picks the separator
 // and how the rest arrives (whole, or in pieces of 1 to 127 bytes, as the file is read in
 // steps); the pieces must give the same rows as the whole. Every row is numbered in

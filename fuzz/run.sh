@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang in a build folder of their own and runs each in turn
 # from its committed seed corpus (fuzz/corpus/<target>/) and dictionary (fuzz/<target>.dict),
 # then prints executions, coverage and findings per target.
@@ -14,7 +15,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QX_FUZZ_BUILD_DIR:-$root/build-fuzz}
 targets_all=(fuzz_meterreplies fuzz_setupreplies fuzz_memoryimage fuzz_collection fuzz_chartstate
-             fuzz_graphfile fuzz_texttable fuzz_journal fuzz_download)
+             fuzz_graphfile fuzz_texttable fuzz_journal fuzz_download fuzz_locktable)
 
 build_only=0 seconds=60 runs=-1
 if [ "${1:-}" = "--build-only" ]; then

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what QX736 needs (only what is missing), then configures and builds it.
 # Used by ./run.sh, ./test.sh and CI; safe to run again.
 #   QX_SANITIZE=1      build with AddressSanitizer and UndefinedBehaviorSanitizer
@@ -16,6 +17,7 @@ packages=(
   libqcustomplot-dev libhidapi-dev libbenchmark-dev zlib1g-dev
   xvfb xauth fonts-dejavu-core poppler-utils
   dpkg-dev file desktop-file-utils
+  lintian appstream man-db bash-completion udev util-linux shared-mime-info libglib2.0-bin
 )
 [ "${QX_FUZZ:-0}" = "1" ] && packages+=(clang llvm libclang-rt-dev)
 missing=()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // drawresources — draws every picture of the QX736 program:
 //   lcd/LCD0..24.png      large seven-segment glyphs (30 x 52)
 //   lcd/LCDS0..24.png     small seven-segment glyphs (16 x 26)

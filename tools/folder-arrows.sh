@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Which folder of src/ includes which, counted by #include lines, with the arrows that run
 # back up the layers marked. Layers, from the ground: core; meter; sim; device, ui; chart;
 # the window folders (panel graph logger files setup); app, cli.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // maketemplate — writes the chart template shipped beside the program
 // ("template/graph.ghf"): the chart a graph window gets without a template, so a first
 // start prepares its charts from it and shows no warning.

@@ -539,6 +539,10 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
         <source>Logiciel thermomètre 4 voies</source>
         <translation>Software für 4-Kanal-Thermometer</translation>
     </message>
+    <message>
+        <source>Licence : GNU GPL version 3 ou ultérieure (GPL-3.0-or-later)</source>
+        <translation>Lizenz: GNU GPL Version 3 oder später (GPL-3.0-or-later)</translation>
+    </message>
 </context>
 <context>
     <name>TfrmGraph</name>
@@ -732,6 +736,30 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
     <message>
         <source>Pas de connexionn</source>
         <translation>Keine Verbindung</translation>
+    </message>
+    <message>
+        <source>%1 : %2 — la règle udev n&apos;est pas installée ou pas encore appliquée : rebranchez l&apos;appareil ou consultez le README (code %3)</source>
+        <translation>%1: %2 — die udev-Regel ist nicht installiert oder noch nicht angewendet: Gerät neu einstecken oder README lesen (Code %3)</translation>
+    </message>
+    <message>
+        <source>Appareil occupé (tenu par le pid %1)</source>
+        <translation>Gerät belegt (von PID %1 gehalten)</translation>
+    </message>
+    <message>
+        <source>Appareil occupé (tenu par un autre programme)</source>
+        <translation>Gerät belegt (von einem anderen Programm gehalten)</translation>
+    </message>
+    <message>
+        <source>%1 : %2 (code %3)</source>
+        <translation>%1: %2 (Code %3)</translation>
+    </message>
+    <message>
+        <source>appareil simulé</source>
+        <translation>simuliertes Gerät</translation>
+    </message>
+    <message>
+        <source>%1, n° de série %2</source>
+        <translation>%1, Seriennummer %2</translation>
     </message>
 </context>
 <context>

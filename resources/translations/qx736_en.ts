@@ -539,6 +539,10 @@ Do you want to save the real-time graph?</translation>
         <source>Logiciel thermomètre 4 voies</source>
         <translation>Four Channel Thermometer Software</translation>
     </message>
+    <message>
+        <source>Licence : GNU GPL version 3 ou ultérieure (GPL-3.0-or-later)</source>
+        <translation>Licence: GNU GPL version 3 or later (GPL-3.0-or-later)</translation>
+    </message>
 </context>
 <context>
     <name>TfrmGraph</name>
@@ -732,6 +736,30 @@ Do you want to save the real-time graph?</translation>
     <message>
         <source>Pas de connexionn</source>
         <translation>No connection</translation>
+    </message>
+    <message>
+        <source>%1 : %2 — la règle udev n&apos;est pas installée ou pas encore appliquée : rebranchez l&apos;appareil ou consultez le README (code %3)</source>
+        <translation>%1: %2 — the udev rule is not installed or not yet applied: replug the meter or see README (code %3)</translation>
+    </message>
+    <message>
+        <source>Appareil occupé (tenu par le pid %1)</source>
+        <translation>Meter busy (held by pid %1)</translation>
+    </message>
+    <message>
+        <source>Appareil occupé (tenu par un autre programme)</source>
+        <translation>Meter busy (held by another program)</translation>
+    </message>
+    <message>
+        <source>%1 : %2 (code %3)</source>
+        <translation>%1: %2 (code %3)</translation>
+    </message>
+    <message>
+        <source>appareil simulé</source>
+        <translation>simulated meter</translation>
+    </message>
+    <message>
+        <source>%1, n° de série %2</source>
+        <translation>%1, serial number %2</translation>
     </message>
 </context>
 <context>

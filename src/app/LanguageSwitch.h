@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one place that sets the interface language: the program's translation and Qt's own
 // (so message box buttons read Oui, Yes or Ja), then every open window sets its texts again.

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Program.h"
 
 #include "CommandLine.h"
+#include "core/ProgramInfo.h"
 #include "device/MeterDevice.h"
 #include "TfrmAbout.h"
 #include "files/FileCommands.h"
@@ -37,7 +39,7 @@ Program::Program(const ProgramSeams &seams)
     m_folders.program = seams.programFolder;
     m_main = std::make_unique<TfrmMain>(MainWindowSetup{*m_session, seams.dialogs, *m_commands, seams.settings,
                                                         m_settings, m_folders, m_glyphs, m_printer, *this,
-                                                        seams.options, seams.documentsFolder});
+                                                        seams.options, seams.documentsFolder, seams.meterAccess});
     m_context = std::make_unique<WindowContext>(WindowContext{*m_session, seams.dialogs, *m_main, *m_commands,
                                                               m_settings, m_folders, m_glyphs,
                                                               m_printer, seams.files});
@@ -94,6 +96,15 @@ void Program::connectCommands()
                      [commands](bool connected) { commands->setConnected(connected); });
 }
 
+QStringList Program::openFiles(const QStringList &files)
+{
+    QStringList refused;
+    for (const QString &file : files)
+        if (!m_files->openFile(file))
+            refused << file;
+    return refused;
+}
+
 QWidget *Program::createPanel() { return createPanelWindow(*m_context); }
 
 QWidget *Program::createRealTimeGraph() { return m_realTime->createWindow(); }
@@ -126,6 +137,15 @@ void onStartMessage(QtMsgType type, const QMessageLogContext &context, const QSt
 
 int runApplication(int argc, char **argv)
 {
+    // --help and --version are answered before any window system is asked for.
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i)
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+    if (const std::optional<QString> answer = CommandLine::earlyAnswer(rawArguments)) {
+        std::fputs(answer->toUtf8().constData(), stdout);
+        return 0;
+    }
+
     g_startHandler = qInstallMessageHandler(onStartMessage);
     QApplication app(argc, argv);
     qInstallMessageHandler(g_startHandler);
@@ -137,10 +157,9 @@ int runApplication(int argc, char **argv)
 
     const CommandLine options = CommandLine::parse(QCoreApplication::arguments());
     if (!options.ok) {
-        if (!options.error.isEmpty())
-            std::fprintf(stderr, "qx736: %s\n", qPrintable(options.error));
+        std::fprintf(stderr, "qx736: %s\n", qPrintable(options.error));
         std::fputs(qPrintable(CommandLine::usage()), stderr);
-        return options.error.isEmpty() ? 0 : 2;
+        return 2;
     }
 
     auto splash = std::make_unique<TfrmAbout>();
@@ -149,7 +168,7 @@ int runApplication(int argc, char **argv)
     SystemClock clock;
     // SIGUSR1 unplugs and replugs the simulated meter; the real one is taken only while
     // no other program (the command-line tool) holds it.
-    MeterDevice meter(clock, options.simulate, options.trace);
+    MeterDevice meter(clock, options.simulate, options.trace, nullptr, MeterChoice::fromArgument(options.device));
     if (!meter.faultScriptError().isEmpty())
         std::fprintf(stderr, "qx736: QX_SIM_FAULTS: %s\n", qPrintable(meter.faultScriptError()));
     DeviceAccess *device = &meter.device();
@@ -159,7 +178,8 @@ int runApplication(int argc, char **argv)
     MainOptions mainOptions;
     mainOptions.service = options.service;
     mainOptions.language = options.language;
-    Program program({*device, clock, dialogs, settings, userDocumentsFolder(), QString(), mainOptions, nullptr, QString()});
+    Program program({*device, clock, dialogs, settings, userDocumentsFolder(), QString(), mainOptions, nullptr, QString(),
+                     &meter});
     TfrmMain &frmMain = program.mainWindow();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/qx736.png"))); // the resources are in now
     frmMain.setSplash(splash.get());
@@ -172,6 +192,14 @@ int runApplication(int argc, char **argv)
                         qPrintable(program.folders().helpPage()));
             std::fflush(stdout);
             QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        });
+    }
+    if (!options.files.isEmpty()) {
+        // Once the main window and its own windows are up, so the files' windows come on top.
+        QObject::connect(&frmMain, &TfrmMain::firstShown, &app, [&program, files = options.files] {
+            for (const QString &file : program.openFiles(files))
+                std::fprintf(stderr, "qx736: %s: not a graph (.ghf), table (.txt, .csv) or collection (.ch4) file\n",
+                             qPrintable(file));
         });
     }
     frmMain.showMaximized();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Puts the program together: the meter session, the settings, the commands, the main
 // window, the windows' context and the subsystems that run the commands. `main` only
@@ -20,6 +21,7 @@ class DeviceAccess;
 class Dialogs;
 class MeterSession;
 class JournalFolder;
+class MeterAccessReport;
 class RealTimeController;
 
 // What the program is run with; the real ones at start-up, stand-ins in tests.
@@ -34,6 +36,8 @@ struct ProgramSeams {
     RecordingFiles *files = nullptr; // saving what a window shows; null: the program's own
     // Where running recordings are journalled; empty: the user's data location.
     QString recoveryFolder;
+    // The meter in use and why it could not be opened, for the connection panel.
+    const MeterAccessReport *meterAccess = nullptr;
 };
 
 class Program final : private MainWindowParts {
@@ -54,6 +58,10 @@ public:
     RealTimeController &realTime() { return *m_realTime; }
     DataLoggerController &dataLogger() { return *m_dataLogger; }
     FileCommands &files() { return *m_files; }
+
+    // Files named on the command line, each opened as the open command would open it.
+    // Returns those whose extension no window takes (nothing is done with them).
+    QStringList openFiles(const QStringList &files);
 
 private:
     QWidget *createPanel() override;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "TfrmAbout.h"
 
 #include <QApplication>
@@ -39,6 +40,13 @@ TfrmAbout::TfrmAbout(QWidget *parent) : QDialog(parent)
     version->setObjectName("lblVersion");
     version->setAlignment(Qt::AlignCenter);
     layout->addWidget(version);
+
+    // The program links QCustomPlot, which is GPL-3.0-or-later: so is the whole.
+    auto *licence = m_texts.bind(new QLabel(this), "text",
+                                 QT_TRANSLATE_NOOP("TfrmAbout", "Licence : GNU GPL version 3 ou ultérieure (GPL-3.0-or-later)"));
+    licence->setObjectName("lblLicence");
+    licence->setAlignment(Qt::AlignCenter);
+    layout->addWidget(licence);
 
     m_ok = new QPushButton("OK", this);
     m_ok->setObjectName("btnOK");

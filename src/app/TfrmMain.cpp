@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "TfrmMain.h"
 
 #include "TfrmAbout.h"
+#include "device/MeterChoice.h"
 #include "meter/LiveFrame.h"
 #include "meter/MeterSession.h"
 #include "ui/Commands.h"
@@ -52,6 +54,15 @@ const char *const menuLanguage = QT_TRANSLATE_NOOP("TfrmMain", "Langue");
 const char *const connectionOff = QT_TRANSLATE_NOOP("TfrmMain", "Connexion Off");
 const char *const connectionOn = QT_TRANSLATE_NOOP("TfrmMain", "Connexion On");
 const char *const noConnection = QT_TRANSLATE_NOOP("TfrmMain", "Pas de connexionn");
+// A meter that is there but cannot be had: the node, the system's reason, the program's code.
+const char *const notPermitted = QT_TRANSLATE_NOOP("TfrmMain",
+    "%1 : %2 — la règle udev n'est pas installée ou pas encore appliquée : rebranchez l'appareil ou consultez le README (code %3)");
+const char *const busyPid = QT_TRANSLATE_NOOP("TfrmMain", "Appareil occupé (tenu par le pid %1)");
+const char *const busyOther = QT_TRANSLATE_NOOP("TfrmMain", "Appareil occupé (tenu par un autre programme)");
+const char *const openFailed = QT_TRANSLATE_NOOP("TfrmMain", "%1 : %2 (code %3)");
+// The meter in use, after "Connexion On".
+const char *const simulatedMeter = QT_TRANSLATE_NOOP("TfrmMain", "appareil simulé");
+const char *const meterWithSerial = QT_TRANSLATE_NOOP("TfrmMain", "%1, n° de série %2");
 // Each language's item reads in its own language, whatever the current one.
 struct LanguageItem {
     Language language;
@@ -75,6 +86,7 @@ TfrmMain::TfrmMain(const MainWindowSetup &setup, QWidget *parent)
       m_documentsFolder(setup.documentsFolder), m_panel(setup.commands.action(Command::ControlPanel)),
       m_realTimeGraph(setup.commands.action(Command::RealTimeGraph))
 {
+    m_meterAccess = setup.meterAccess;
     registerResources();
     setObjectName("frmMain");
     setWindowTitle(QString::fromUtf8(text::caption));
@@ -101,6 +113,8 @@ TfrmMain::TfrmMain(const MainWindowSetup &setup, QWidget *parent)
     retranslate();
 
     connect(&m_session, &MeterSession::connectionChanged, this, &TfrmMain::onConnectionChanged);
+    if (m_meterAccess)
+        connect(&m_session, &MeterSession::stillDisconnected, this, &TfrmMain::showConnection);
 }
 
 TfrmMain::~TfrmMain()
@@ -213,7 +227,7 @@ void TfrmMain::retranslate()
     for (qsizetype i = 0; i < m_menus.size(); ++i)
         m_menus[i]->setTitle(text::translated(text::menus[i].title));
     m_languageMenu->setTitle(text::translated(text::menuLanguage));
-    m_status[1]->setText(text::translated(m_connectionText));
+    showConnection();
     m_commands.retranslate();
 }
 
@@ -299,7 +313,7 @@ void TfrmMain::firstShow()
         realTimeGraph()->setFocus();
     }
     m_connectionText = text::connectionOff;
-    m_status[1]->setText(text::translated(m_connectionText));
+    showConnection();
     m_session.mainTimer().start();
     if (m_splash) {
         m_splash->close();
@@ -354,7 +368,39 @@ void TfrmMain::onConnectionChanged(bool connected)
 {
     m_status[0]->clear();
     m_connectionText = connected ? text::connectionOn : text::noConnection;
-    m_status[1]->setText(text::translated(m_connectionText));
+    showConnection();
+}
+
+void TfrmMain::showConnection()
+{
+    QString shown = text::translated(m_connectionText);
+    if (m_meterAccess && m_session.connected()) {
+        const MeterAccessReport::InUse meter = m_meterAccess->meterInUse();
+        QString name = meter.simulated ? text::translated(text::simulatedMeter) : meter.path;
+        if (!meter.simulated && !meter.serial.isEmpty())
+            name = text::translated(text::meterWithSerial).arg(meter.path, meter.serial);
+        if (!name.isEmpty())
+            shown += QStringLiteral(" — ") + name;
+    } else if (m_meterAccess) {
+        // Present but refused says why; absent keeps the panel's own text.
+        const OpenProblem p = m_meterAccess->openProblem();
+        const QString path = QString::fromStdString(p.path);
+        switch (p.kind) {
+        case OpenProblem::NotPermitted:
+            shown = text::translated(text::notPermitted).arg(path, systemErrorText(p.systemError)).arg(p.code);
+            break;
+        case OpenProblem::Busy:
+            shown = p.holderPid > 0 ? text::translated(text::busyPid).arg(p.holderPid) : text::translated(text::busyOther);
+            break;
+        case OpenProblem::Failed:
+            shown = text::translated(text::openFailed).arg(path, systemErrorText(p.systemError)).arg(p.code);
+            break;
+        case OpenProblem::None:
+        case OpenProblem::Absent:
+            break;
+        }
+    }
+    m_status[1]->setText(shown);
 }
 
 void TfrmMain::onSubWindowActivated(QMdiSubWindow *window)

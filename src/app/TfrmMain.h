@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's frame window: menus and tool bar built from the commands, the status bar,
 // the settings, the glyph bitmaps of the front panel, and the child windows in its MDI area.
@@ -19,6 +20,7 @@ namespace qx {
 
 class Commands;
 class Dialogs;
+class MeterAccessReport;
 class MeterSession;
 class TfrmAbout;
 
@@ -52,6 +54,9 @@ struct MainWindowSetup {
     MainOptions options;
     // Where the data folder goes: the user's documents folder.
     QString documentsFolder;
+    // Which meter is used and why it could not be opened, for the connection panel; null:
+    // the panel says only whether the meter is connected.
+    const MeterAccessReport *meterAccess = nullptr;
 };
 
 class TfrmMain : public QMainWindow, public WindowHost {
@@ -112,6 +117,8 @@ private:
     void buildStatusBar();
     void firstShow();
     void onConnectionChanged(bool connected);
+    // The connection panel: its state, the meter in use or why the meter cannot be had.
+    void showConnection();
     void onSubWindowActivated(QMdiSubWindow *window);
     bool queryChildrenClose();
 
@@ -136,6 +143,7 @@ private:
     QList<QAction *> m_languageItems;   // in the order of kLanguages
     QMenu *m_languageMenu = nullptr;
     const char *m_connectionText = nullptr; // the connection panel's text, untranslated
+    const MeterAccessReport *m_meterAccess = nullptr;
     LanguageSwitch m_language;
     SingleWindow m_panel;
     SingleWindow m_realTimeGraph;

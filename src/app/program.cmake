@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The whole program: the shell with every window filled into its hooks, the real and the
 # simulated meter. Included after every subsystem is defined.
 add_library(qx_program STATIC ${CMAKE_CURRENT_LIST_DIR}/Program.cpp ${CMAKE_CURRENT_LIST_DIR}/Program.h)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Chart colours are 0x00BBGGRR values, as stored in charts and the settings.
 #include <QColor>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The chart behind every graph window: draws a ChartModel with QCustomPlot (one axis rect
 // per Y band), zooms with the mouse, reports clicks, moves and hot spots, and prints.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drawing the chart's data: one curve per series, fed from the model through its envelope,
 // painted straight onto the screen; points appended while the scales stay are painted as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A chart stored as a file (graph files, the chart template): the length of the state
 // block as 4 bytes little-endian, then the block.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the mouse does on the chart: zoom with a rubber band, scroll bars while zoomed,
 // clicks and hot spots reported to the chart's signals, the cursor.

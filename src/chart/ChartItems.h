@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The chart's items: annotations (texts and crosses at a point) and vertical lines with
 // their texts, made from the model; where they lie, for hot spots and for painting new

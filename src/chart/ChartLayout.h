@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The chart's layout and look: the titles, one axis rect per Y band and the legend, their
 // colours, fonts and ticks, and how X values become the axes' keys.

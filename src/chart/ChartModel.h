@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything a chart holds, without drawing it: the series and their points, the scales
 // and Y bands, colours and titles, annotations and options. Graph windows and the

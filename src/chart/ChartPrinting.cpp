@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing and pictures of the chart: the print dialog and preview, vectors on a printer,
 // PDF or SVG writer, and pixels into a painter or an image, each laid out at its own size.
 #include "ChartControl.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The ranges the chart's axes show: each axis's home, from the user's scales or the data,
 // and the zoom over it.

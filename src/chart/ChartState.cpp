@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart's state block: what a ".ghf" file and the chart template hold, and what a
 // recording's journal keeps of the chart it started from.
 //

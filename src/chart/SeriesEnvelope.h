@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A series summarised for drawing: the lowest and highest value over blocks of 16, 32,
 // 64 … points, kept up to date as samples arrive, from which a view draws a handful of

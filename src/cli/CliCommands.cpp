@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "CliCommands.h"
 
 #include "CliMeter.h"
@@ -11,7 +12,11 @@
 #include "logger/DataSetChart.h"
 #include "logger/DataSetGrid.h"
 #include "logger/MemoryImage.h"
+#include "core/ProgramInfo.h"
+#include "device/HidTransport.h"
+#include "device/MeterScan.h"
 #include "setup/MeterSetup.h"
+#include "sim/SimulatedMeter.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,6 +46,7 @@ QString commandName(Command c)
     case Command::SetClock: return QStringLiteral("set-clock");
     case Command::SetInterval: return QStringLiteral("set-interval");
     case Command::Erase: return QStringLiteral("erase");
+    case Command::Scan: return QStringLiteral("scan");
     case Command::None: break;
     }
     return QString();
@@ -470,6 +476,89 @@ int setupCommand(const Options &o, Meter &meter)
     return kExitOk;
 }
 
+// --- scan --------------------------------------------------------------------------------
+
+// The firmware version of a meter, read as `identify` reads it; empty when it does not answer.
+QString readFirmware(DeviceAccess &device, Clock &clock)
+{
+    MeterSession session(device, clock);
+    for (int i = 0; i < 3 && !session.connected() && !stopRequested(); ++i) {
+        if (i > 0)
+            clock.pumpWait(kPollIntervalDisconnectedMs);
+        session.tick();
+    }
+    if (!session.connected())
+        return QString();
+    SetupAnswers answers;
+    MeterSetup setup(session, answers);
+    const SetupResult r = setup.readInformation();
+    return r.ok() && r.information ? r.information->version : QString();
+}
+
+// How a scanned meter can be had, in the scan's words.
+QString accessText(const OpenProblem &p)
+{
+    switch (p.kind) {
+    case OpenProblem::None: return QStringLiteral("free");
+    case OpenProblem::Busy:
+        return p.holderPid > 0 ? QStringLiteral("busy (held by pid %1)").arg(p.holderPid)
+                               : QStringLiteral("busy (held by another program)");
+    case OpenProblem::NotPermitted: return QStringLiteral("not permitted (%1)").arg(systemErrorText(p.systemError));
+    case OpenProblem::Absent: return QStringLiteral("gone");
+    case OpenProblem::Failed: break;
+    }
+    return QStringLiteral("cannot be opened (%1)").arg(systemErrorText(p.systemError));
+}
+
+} // namespace
+
+QString scanText(const std::vector<ScannedMeter> &meters)
+{
+    const auto field = [](const QString &s) { return s.isEmpty() ? QStringLiteral("-") : s; };
+    QString out = QStringLiteral("node\tserial\tfirmware\taccess\n");
+    for (const ScannedMeter &m : meters)
+        out += QStringLiteral("%1\t%2\t%3\t%4\n").arg(field(m.path), field(m.serial), field(m.firmware), accessText(m.problem));
+    return out;
+}
+
+namespace {
+
+int scan(const Options &o)
+{
+    std::vector<ScannedMeter> meters;
+    const bool virtualTime = o.simulate && qEnvironmentVariableIntValue("QX_SIM_VIRTUAL_TIME") == 1;
+    std::unique_ptr<Clock> base;
+    if (virtualTime)
+        base = std::make_unique<VirtualClock>();
+    else
+        base = std::make_unique<SystemClock>();
+    StoppableClock clock(*base);
+    if (o.simulate) {
+        // The built-in meter, listed as a program started with --simulate sees it.
+        Meter meter(true, o.trace, virtualTime);
+        QString error;
+        if (!meter.acquire(error))
+            return fail(o, error);
+        ScannedMeter m;
+        m.path = QStringLiteral("simulated");
+        char serial[64] = {};
+        if (meter.device().openDevice(kMeterVendorId, kMeterProductId) == 0
+            && meter.device().readSerialNumber(0, serial, int(sizeof serial)) == 0)
+            m.serial = QString::fromLatin1(serial);
+        m.firmware = readFirmware(meter.device(), meter.clock());
+        meters.push_back(m);
+    } else {
+        HidapiTransport transport;
+        meters = scanMeters(transport, [&](DeviceAccess &device) { return readFirmware(device, clock); });
+    }
+    if (stopRequested())
+        return fail(o, QStringLiteral("stopped"));
+    if (meters.empty())
+        return fail(o, QStringLiteral("no QX736 meter is attached"));
+    print(scanText(meters));
+    return kExitOk;
+}
+
 int meterCommand(const Options &o)
 {
     // Checked before the meter is touched.
@@ -485,7 +574,7 @@ int meterCommand(const Options &o)
     // For tests: QX_SIM_VIRTUAL_TIME=1 runs the simulated meter in virtual time, so what
     // it measures and when is the same on every run, and waits take no time.
     const bool virtualTime = o.simulate && qEnvironmentVariableIntValue("QX_SIM_VIRTUAL_TIME") == 1;
-    Meter meter(o.simulate, o.trace, virtualTime);
+    Meter meter(o.simulate, o.trace, virtualTime, MeterChoice::fromArgument(o.device));
     QString error;
     if (!meter.acquire(error))
         return fail(o, error);
@@ -509,12 +598,18 @@ int run(const Options &o)
         print(helpText(o.command));
         return kExitOk;
     }
+    if (o.version) {
+        print(versionText(QStringLiteral("qx736-cli")));
+        return kExitOk;
+    }
     if (!o.ok())
         return fail(o, o.error, kExitUsage);
     // Ctrl-C ends a command at its next step, so no file is left half-written.
     catchStopSignals();
     // Machine-readable by default: '.' decimal points whatever the user's locale.
     QLocale::setDefault(QLocale::c());
+    if (o.command == Command::Scan)
+        return scan(o);
     if (usesMeter(o.command))
         return meterCommand(o);
     if (o.command == Command::List)

@@ -1,6 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "CliMeter.h"
 
-#include "device/MeterLock.h"
 
 #include <algorithm>
 #include <atomic>
@@ -82,14 +82,14 @@ void StoppableClock::pumpWait(int ms)
     }
 }
 
-Meter::Meter(bool simulate, bool trace, bool virtualTime)
+Meter::Meter(bool simulate, bool trace, bool virtualTime, const MeterChoice &choice) : m_choice(choice)
 {
     if (virtualTime)
         m_baseClock = std::make_unique<VirtualClock>();
     else
         m_baseClock = std::make_unique<SystemClock>();
     m_clock = std::make_unique<StoppableClock>(*m_baseClock);
-    m_meter = std::make_unique<MeterDevice>(*m_clock, simulate, trace);
+    m_meter = std::make_unique<MeterDevice>(*m_clock, simulate, trace, nullptr, choice);
     m_device = std::make_unique<StoppableDevice>(m_meter->device());
     m_session = std::make_unique<MeterSession>(*m_device, *m_clock);
 }
@@ -107,24 +107,37 @@ bool Meter::acquire(QString &error)
         error = QStringLiteral("QX_SIM_FAULTS: ") + m_meter->faultScriptError();
         return false;
     }
-    MeterLock *lock = m_meter->lock();
-    if (!lock || lock->tryLock())
-        return true;
-    const qint64 holder = lock->holderPid();
-    error = holder > 0 ? QStringLiteral("meter busy: another program (process %1) is using the meter").arg(holder)
-                       : QStringLiteral("meter busy: another program is using the meter (lock %1)").arg(lock->path());
-    return false;
+    return true;
 }
+
+namespace {
+
+// A meter that is there but refused: trying again within the second changes nothing.
+bool refused(const OpenProblem &p) { return p.kind != OpenProblem::None && p.kind != OpenProblem::Absent; }
+
+} // namespace
 
 bool Meter::connect(bool liveState, QString &error)
 {
-    for (int i = 0; i < kIdentityAttempts && !m_session->connected() && !stopRequested(); ++i) {
+    for (int i = 0; i < kIdentityAttempts && !m_session->connected() && !stopRequested()
+                    && !refused(m_meter->openProblem());
+         ++i) {
         if (i > 0)
             m_clock->pumpWait(kPollIntervalDisconnectedMs);
         m_session->tick();
     }
     if (!m_session->connected()) {
-        error = stopRequested() ? QStringLiteral("stopped") : QStringLiteral("no QX736 meter answers");
+        const QString why = describeOpenProblem(m_meter->openProblem());
+        if (stopRequested())
+            error = QStringLiteral("stopped");
+        else if (!why.isEmpty())
+            error = why;
+        else if (!m_choice.serial.empty())
+            error = QStringLiteral("no QX736 meter with serial number %1 answers").arg(QString::fromStdString(m_choice.serial));
+        else if (!m_choice.path.empty())
+            error = QStringLiteral("no QX736 meter answers at %1").arg(QString::fromStdString(m_choice.path));
+        else
+            error = QStringLiteral("no QX736 meter answers");
         return false;
     }
     if (!liveState)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The meter as the command-line tool uses it: built as the program builds it, under the
 // meter lock for the real one, and let go of at once when the user asks the tool to stop
@@ -52,14 +53,15 @@ class Meter {
 public:
     // The system clock, or with `virtualTime` (tests) the virtual one from 14 March 2026
     // 09:30, which runs only as far as the tool waits.
-    Meter(bool simulate, bool trace, bool virtualTime);
+    Meter(bool simulate, bool trace, bool virtualTime, const MeterChoice &choice = {});
     ~Meter();
 
-    // Takes the real meter's lock; false with the reason when another program holds it
-    // (or the simulated meter's fault script cannot be read).
+    // False with the reason when the simulated meter's fault script cannot be read.
     bool acquire(QString &error);
     // Asks for the identity until a QX736 answers, three times at most, half a second
-    // apart. With `liveState`, then reads the live status once.
+    // apart; the first open takes the meter's lock. A meter that is there but cannot be
+    // opened (not permitted, held by another program) fails at once with the reason, and
+    // is sent nothing. With `liveState`, then reads the live status once.
     bool connect(bool liveState, QString &error);
     // The model digits of the last identity reply.
     QString modelDigits() const;
@@ -74,6 +76,7 @@ private:
     std::unique_ptr<MeterDevice> m_meter;
     std::unique_ptr<StoppableDevice> m_device;
     std::unique_ptr<MeterSession> m_session;
+    MeterChoice m_choice;
 };
 
 } // namespace qx::cli

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "CliOptions.h"
 
 #include "core/DayCount.h"
@@ -16,7 +17,7 @@ struct CommandInfo {
     const char *help;
 };
 
-const std::array<CommandInfo, 9> kCommands = {{
+const std::array<CommandInfo, 10> kCommands = {{
     {Command::Identify, "identify", 0,
      "Usage: qx736-cli [--simulate] [--trace] identify\n"
      "Prints the meter's model, firmware version and serial number.\n"
@@ -62,6 +63,13 @@ const std::array<CommandInfo, 9> kCommands = {{
     {Command::Erase, "erase", 0,
      "Usage: qx736-cli [--simulate] [--trace] erase --yes\n"
      "Erases every recording in the logger memory. Refuses without --yes.\n"},
+    {Command::Scan, "scan", 0,
+     "Usage: qx736-cli [--simulate] [--trace] scan\n"
+     "Lists every meter attached, one line each after a header, fields separated by tabs:\n"
+     "the device node, the serial number, the firmware version (when the meter can be\n"
+     "opened) and its access: \"free\", \"busy (held by pid N)\", or why it cannot be opened.\n"
+     "Pick one for the other commands with --device SERIAL or --device PATH.\n"
+     "Exit 1 when no meter is attached.\n"},
 }};
 
 const CommandInfo *findCommand(Command command)
@@ -101,8 +109,8 @@ void readFormat(const QString &f, Options &o)
         o.error = QStringLiteral("--format is csv or tsv, not \"%1\"").arg(f);
 }
 
-// The command is the first word that is not an option: the options before it take no
-// value. Sets the command (or the error of an unknown one) in `o`; `rest` gets the program
+// The command is the first word that is neither an option nor the value of --device, the
+// one option before it that takes a value. Sets the command (or the error of an unknown one) in `o`; `rest` gets the program
 // and every other argument, for the option parser.
 const CommandInfo *takeCommand(const QStringList &arguments, Options &o, QStringList &rest)
 {
@@ -110,6 +118,10 @@ const CommandInfo *takeCommand(const QStringList &arguments, Options &o, QString
     const CommandInfo *info = nullptr;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &a = arguments[i];
+        if (!info && a == QLatin1String("--device") && i + 1 < arguments.size()) {
+            rest << a << arguments[++i];
+            continue;
+        }
         if (!info && !a.startsWith(QLatin1Char('-'))) {
             info = findCommand(a);
             if (!info) {
@@ -127,6 +139,8 @@ const CommandInfo *takeCommand(const QStringList &arguments, Options &o, QString
 // Every option of every command; each command is parsed with the common ones and its own.
 struct OptionSet {
     const QCommandLineOption help{QStringList{"h", "help"}};
+    const QCommandLineOption version{QStringList{"v", "version"}};
+    const QCommandLineOption device{QStringLiteral("device"), QString(), QStringLiteral("serial|path")};
     const QCommandLineOption simulate{QStringLiteral("simulate")};
     const QCommandLineOption trace{QStringLiteral("trace")};
     const QCommandLineOption output{QStringList{"o", "output"}, QString(), QStringLiteral("file")};
@@ -140,7 +154,7 @@ struct OptionSet {
 
     void addTo(QCommandLineParser &parser, Command command) const
     {
-        parser.addOptions({help, simulate, trace});
+        parser.addOptions({help, version, simulate, trace, device});
         switch (command) {
         case Command::Live:
             parser.addOptions({interval, samples, output});
@@ -229,10 +243,14 @@ QString helpText(Command command)
         "  set-clock                the meter's clock to this computer's time\n"
         "  set-interval MM:SS       the logger's recording interval\n"
         "  erase --yes              erase the logger memory\n"
+        "  scan                     every meter attached: node, serial, firmware, access\n"
         "\n"
         "  --simulate   the built-in simulated meter instead of the one on USB\n"
         "  --trace      print every exchange with the meter in hex on standard error\n"
+        "  --device D   the meter with serial number D, or at device node D (/dev/hidraw3);\n"
+        "               without it, the first meter found\n"
         "  --help       this text; COMMAND --help: the command's own\n"
+        "  --version    the version and licence\n"
         "\n"
         "Exit status: 0 done, 1 the meter or a file failed, 2 bad usage.\n");
 }
@@ -254,7 +272,8 @@ Options parseArguments(const QStringList &arguments)
         return o;
     }
     o.help = parser.isSet(options.help);
-    if (o.help)
+    o.version = parser.isSet(options.version);
+    if (o.help || o.version)
         return o;
     if (!info) {
         o.error = QStringLiteral("no command given");
@@ -262,6 +281,13 @@ Options parseArguments(const QStringList &arguments)
     }
     o.simulate = parser.isSet(options.simulate);
     o.trace = parser.isSet(options.trace);
+    if (parser.isSet(options.device)) {
+        o.device = parser.value(options.device);
+        if (o.device.isEmpty()) {
+            o.error = QStringLiteral("--device needs a serial number or a device node");
+            return o;
+        }
+    }
 
     const QStringList positionals = parser.positionalArguments();
     if (positionals.size() != info->positionals) {

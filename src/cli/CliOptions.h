@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line of qx736-cli: which command, its options, and the help of each.
 #include <QString>
@@ -5,15 +6,17 @@
 
 namespace qx::cli {
 
-enum class Command { None, Identify, Live, Download, List, Export, Info, SetClock, SetInterval, Erase };
+enum class Command { None, Identify, Live, Download, List, Export, Info, SetClock, SetInterval, Erase, Scan };
 
 enum class TextFormat { Csv, Tsv };
 
 struct Options {
     Command command = Command::None;
     bool help = false;     // --help: the command's help (the overview without a command)
+    bool version = false;  // --version: the version and licence
     bool simulate = false; // the built-in simulated meter instead of USB
     bool trace = false;    // every device call in hex on standard error
+    QString device;        // --device: the meter's serial number or device node; empty: the first
 
     int intervalSeconds = 2; // live: seconds between samples
     int samples = 0;         // live: 0 until stopped

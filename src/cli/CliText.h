@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The machine-readable text the command-line tool writes: ISO 8601 local times, °C with
 // '.' as decimal point, "OL" for over range and an empty field for no reading, a header

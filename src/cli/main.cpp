@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qx736-cli: the meter from a shell, for scripts and headless loggers.
 #include "CliCommands.h"
 #include "CliOptions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Time, waiting and timers in one injectable place. The program runs on the system
 // clock; tests run on the virtual clock, where a five-attempt download takes no real time

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Date-times as day counts: whole days since 30 December 1899 plus the time of day as a
 // fraction, in local time. The one place where the two forms meet.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every reader and writer of the program's files says when a file cannot be used, and
 // the check each reader makes before it opens a name.

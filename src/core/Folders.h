@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the program finds what it ships (the help page and the chart template) and where
 // it keeps what the user changes. Every path of that kind is resolved here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How numbers, dates and times are written for the user: the user's decimal separator,
 // short date format and long time format (without a time zone, as a clock shows it).

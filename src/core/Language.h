@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The interface languages the program speaks. French is the program's own: its texts are
 // written in French, English and German come from the translation files.

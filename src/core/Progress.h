@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How a long operation shows how far it is and learns that the user cancelled: the
 // hourglass while it waits on something it cannot count, then the steps done of a total.

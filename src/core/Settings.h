@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings that outlive a run, where they are kept, and the data folder.
 #include "Language.h"

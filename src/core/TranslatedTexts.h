@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texts a window shows follow the interface language. Each window keeps its texts in
 // one table, marked QT_TRANSLATE_NOOP("Context", "...") so lupdate finds them, and binds

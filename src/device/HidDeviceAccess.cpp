@@ -1,12 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "HidDeviceAccess.h"
 
+#include <QString>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace qx {
 
-HidDeviceAccess::HidDeviceAccess(HidTransport &transport)
-    : m_transport(transport)
+HidDeviceAccess::HidDeviceAccess(HidTransport &transport, MeterChoice choice)
+    : m_transport(transport), m_choice(std::move(choice))
     , m_report(std::size_t(kMaxReportLength) + 1)
 {
 }
@@ -25,15 +29,51 @@ int HidDeviceAccess::openDevice(std::uint16_t vendorId, std::uint16_t productId)
         return Ok;
     closeDevice();
 
-    const std::string path = m_transport.find(vendorId, productId);
-    if (path.empty() || !m_transport.open(path))
+    const HidPort port = choose(vendorId, productId);
+    if (port.path.empty()) {
+        m_problem = {OpenProblem::Absent, {}, 0, 0, NotFound};
         return NotFound;
+    }
+    if (!m_transport.open(port.path)) {
+        const HidOpenFailure f = m_transport.lastFailure();
+        OpenProblem p{OpenProblem::Failed, port.path, f.systemError, f.holderPid, OpenFailed};
+        if (f.busy) {
+            p.kind = OpenProblem::Busy;
+            p.code = Busy;
+        } else if (f.systemError == EACCES || f.systemError == EPERM) {
+            p.kind = OpenProblem::NotPermitted;
+            p.code = NotPermitted;
+        } else if (f.systemError == ENOENT || f.systemError == ENODEV || f.systemError == ENXIO) {
+            // Gone between the enumeration and the open, or a node named that is not there.
+            p.kind = OpenProblem::Absent;
+            p.code = NotFound;
+        }
+        m_problem = p;
+        return p.code;
+    }
+    m_problem = {};
+    m_path = port.path;
+    m_serial = port.serial;
+    if (m_serial.empty())
+        m_transport.serialNumber(m_serial);
     m_open = true;
     m_vendorId = vendorId;
     m_productId = productId;
     const int length = m_transport.outputLength();
     m_reportLength = length > 0 && length <= kMaxReportLength ? length : kFallbackOutputReportLength;
     return Ok;
+}
+
+HidPort HidDeviceAccess::choose(std::uint16_t vendorId, std::uint16_t productId)
+{
+    // A node named by the user is taken as it is: the system says whether it can be had.
+    if (!m_choice.path.empty())
+        return {m_choice.path, {}};
+    for (HidPort &port : m_transport.enumerate(vendorId, productId)) {
+        if (m_choice.serial.empty() || QString::fromStdString(m_choice.serial).toStdWString() == port.serial)
+            return port;
+    }
+    return {};
 }
 
 int HidDeviceAccess::setTimeouts(int readMs, int writeMs)

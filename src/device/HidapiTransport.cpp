@@ -1,11 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "HidTransport.h"
 
 #include <hidapi.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <vector>
+
+#include <fcntl.h>
+#include <linux/hidraw.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace qx {
 
@@ -24,6 +35,8 @@ constexpr std::uint32_t kMaxReportCount = 12288;
 constexpr int kGlobalStackDepth = 4;
 // sysfs never serves a longer descriptor.
 constexpr std::size_t kMaxDescriptorSize = 4096;
+// More of the lock table than any machine holds; what lies beyond is not looked at.
+constexpr std::size_t kMaxLockTableSize = 4 * 1024 * 1024;
 
 std::vector<std::uint8_t> readFile(const std::string &path, std::size_t limit)
 {
@@ -51,6 +64,25 @@ int outputLengthOfNode(const std::string &devicePath)
         return kFallbackOutputReportLength;
     const std::vector<std::uint8_t> descriptor = readFile(path, kMaxDescriptorSize);
     return outputReportLength(descriptor.data(), descriptor.size());
+}
+
+// The holder of the lock on the file open at `fd`; 0 when the kernel does not say.
+long long holderOfLock(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return 0;
+    const std::vector<std::uint8_t> table = readFile("/proc/locks", kMaxLockTableSize);
+    return lockHolderPid(std::string_view(reinterpret_cast<const char *>(table.data()), table.size()),
+                         major(st.st_dev), minor(st.st_dev), st.st_ino);
+}
+
+bool parseNumber(std::string_view text, int base, unsigned long long &value)
+{
+    if (text.empty())
+        return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    return error == std::errc() && end == text.data() + text.size();
 }
 
 // One item of a report descriptor: its type (0 main, 1 global, 2 local, 3 reserved), its
@@ -230,35 +262,121 @@ std::string hidrawDescriptorPath(std::string_view devicePath)
     return "/sys/class/hidraw/" + std::string(name) + "/device/report_descriptor";
 }
 
+long long lockHolderPid(std::string_view table, unsigned major, unsigned minor, unsigned long long inode)
+{
+    // "1: FLOCK  ADVISORY  WRITE 4242 00:05:1234 0 EOF": the pid comes before the
+    // major:minor:inode of the file, the first two in hex.
+    while (!table.empty()) {
+        const std::size_t end = table.find('\n');
+        if (end == std::string_view::npos)
+            break; // a cut line tells nothing sure
+        std::string_view line = table.substr(0, end);
+        table.remove_prefix(end + 1);
+        std::vector<std::string_view> fields;
+        while (!line.empty() && fields.size() < 8) {
+            const std::size_t start = line.find_first_not_of(' ');
+            if (start == std::string_view::npos)
+                break;
+            line.remove_prefix(start);
+            const std::size_t stop = std::min(line.find(' '), line.size());
+            fields.push_back(line.substr(0, stop));
+            line.remove_prefix(stop);
+        }
+        if (fields.size() < 6 || fields[1] == "->")
+            continue;
+        const std::string_view id = fields[5];
+        const std::size_t c1 = id.find(':');
+        const std::size_t c2 = c1 == std::string_view::npos ? c1 : id.find(':', c1 + 1);
+        unsigned long long fileMajor = 0, fileMinor = 0, fileInode = 0, pid = 0;
+        if (c2 == std::string_view::npos || !parseNumber(id.substr(0, c1), 16, fileMajor)
+            || !parseNumber(id.substr(c1 + 1, c2 - c1 - 1), 16, fileMinor)
+            || !parseNumber(id.substr(c2 + 1), 10, fileInode) || !parseNumber(fields[4], 10, pid))
+            continue;
+        if (fileMajor == major && fileMinor == minor && fileInode == inode && pid > 0 && pid <= 0x7fffffffULL)
+            return static_cast<long long>(pid);
+    }
+    return 0;
+}
+
 HidapiTransport::HidapiTransport() = default;
 
 HidapiTransport::~HidapiTransport()
 {
-    close();
+    release();
 }
 
-std::string HidapiTransport::find(std::uint16_t vendorId, std::uint16_t productId)
+std::vector<HidPort> HidapiTransport::enumerate(std::uint16_t vendorId, std::uint16_t productId)
 {
-    std::string path;
+    std::vector<HidPort> ports;
     if (!hidapiReady())
-        return path;
+        return ports;
     hid_device_info *devices = hid_enumerate(vendorId, productId);
-    for (const hid_device_info *d = devices; d && path.empty(); d = d->next) {
+    for (const hid_device_info *d = devices; d; d = d->next) {
         if (d->path && d->vendor_id == vendorId && d->product_id == productId)
-            path = d->path;
+            ports.push_back({d->path, d->serial_number ? std::wstring(d->serial_number) : std::wstring()});
     }
     hid_free_enumeration(devices);
-    return path;
+    return ports;
+}
+
+bool HidapiTransport::lockNode(const std::string &path)
+{
+    if (m_lockFd >= 0 && m_lockPath == path) {
+        // Still the node locked, not a new one under the same name after a replug.
+        struct stat held {}, now {};
+        if (::fstat(m_lockFd, &held) == 0 && ::stat(path.c_str(), &now) == 0 && held.st_ino == now.st_ino
+            && held.st_dev == now.st_dev)
+            return true;
+    }
+    release();
+    // Opened as the meter is used, so the system's answer is the one that matters; the
+    // descriptor only holds the lock, hidapi reads and writes through its own.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        m_failure.systemError = errno;
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        m_failure.systemError = errno;
+        m_failure.busy = errno == EWOULDBLOCK;
+        if (m_failure.busy)
+            m_failure.holderPid = holderOfLock(fd);
+        ::close(fd);
+        return false;
+    }
+    // Anything but a hidraw node would leave hidapi to fail with a message of its own.
+    int descriptorSize = 0;
+    if (::ioctl(fd, HIDIOCGRDESCSIZE, &descriptorSize) != 0) {
+        m_failure.systemError = errno;
+        ::close(fd);
+        return false;
+    }
+    m_lockFd = fd;
+    m_lockPath = path;
+    return true;
 }
 
 bool HidapiTransport::open(const std::string &path)
 {
     close();
-    if (path.empty() || !hidapiReady())
+    m_failure = {};
+    if (path.empty()) {
+        m_failure.systemError = ENOENT;
         return false;
+    }
+    if (!hidapiReady()) {
+        m_failure.systemError = EIO;
+        return false;
+    }
+    if (!lockNode(path))
+        return false;
+    errno = 0;
     m_device = hid_open_path(path.c_str());
-    if (!m_device)
+    if (!m_device) {
+        m_failure.systemError = errno != 0 ? errno : EIO;
+        release();
         return false;
+    }
     m_outputLength = outputLengthOfNode(path);
     return true;
 }
@@ -270,6 +388,16 @@ void HidapiTransport::close()
         m_device = nullptr;
     }
     m_outputLength = kFallbackOutputReportLength;
+}
+
+void HidapiTransport::release()
+{
+    close();
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd); // the lock goes with the descriptor
+        m_lockFd = -1;
+    }
+    m_lockPath.clear();
 }
 
 int HidapiTransport::write(const std::uint8_t *data, std::size_t length)

@@ -1,7 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "MeterDevice.h"
 
 #include "HidDeviceAccess.h"
-#include "MeterLock.h"
 #include "TracingDeviceAccess.h"
 #include "sim/SimFaultScript.h"
 #include "sim/SimUnplugSwitch.h"
@@ -9,7 +9,7 @@
 
 namespace qx {
 
-MeterDevice::MeterDevice(Clock &clock, bool simulate, bool trace, std::FILE *traceOut)
+MeterDevice::MeterDevice(Clock &clock, bool simulate, bool trace, std::FILE *traceOut, MeterChoice choice)
 {
     if (simulate) {
         m_simulated = std::make_unique<SimulatedMeter>(clock);
@@ -20,10 +20,8 @@ MeterDevice::MeterDevice(Clock &clock, bool simulate, bool trace, std::FILE *tra
         m_device = m_simulated.get();
     } else {
         m_transport = std::make_unique<HidapiTransport>();
-        m_hid = std::make_unique<HidDeviceAccess>(*m_transport);
-        m_lock = std::make_unique<MeterLock>();
-        m_locked = std::make_unique<LockedDeviceAccess>(*m_hid, *m_lock);
-        m_device = m_locked.get();
+        m_hid = std::make_unique<HidDeviceAccess>(*m_transport, std::move(choice));
+        m_device = m_hid.get();
     }
     if (trace) {
         m_traced = std::make_unique<TracingDeviceAccess>(*m_device, traceOut ? traceOut : stderr, &clock);
@@ -31,13 +29,25 @@ MeterDevice::MeterDevice(Clock &clock, bool simulate, bool trace, std::FILE *tra
     }
 }
 
-// The meter goes before the lock that keeps it.
+// The meter goes before the transport that holds its node and lock.
 MeterDevice::~MeterDevice()
 {
     m_traced.reset();
-    m_locked.reset();
     m_hid.reset();
     m_transport.reset();
+}
+
+OpenProblem MeterDevice::openProblem() const { return m_hid ? m_hid->openProblem() : OpenProblem{}; }
+
+MeterAccessReport::InUse MeterDevice::meterInUse() const
+{
+    InUse in;
+    in.simulated = m_simulated != nullptr;
+    if (m_hid) {
+        in.path = QString::fromStdString(m_hid->path());
+        in.serial = QString::fromStdWString(m_hid->serial());
+    }
+    return in;
 }
 
 } // namespace qx

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes every call to the meter with its arguments, bytes and result, one line per
 // call, so a user can attach the exchanges to a bug report:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A graph window's chart as a picture file: PNG at the size it is shown (or twice it),
 // SVG or PDF, drawn as the window shows it (bands, annotations, zoom).

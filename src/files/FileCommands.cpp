@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileCommands.h"
 
 #include "graph/ChartSettingsDialog.h"
@@ -177,6 +178,18 @@ QWidget *FileCommands::openSingleRecording()
     if (name.isEmpty())
         return nullptr;
     return openSingleRecording(name);
+}
+
+bool FileCommands::openFile(const QString &name)
+{
+    if (QFileInfo(name).suffix().compare(QLatin1String("ch4"), Qt::CaseInsensitive) == 0) {
+        m_dataLogger.openCollection(name);
+        return true;
+    }
+    if (openKind(name) == OpenKind::None)
+        return false;
+    openSingleRecording(name);
+    return true;
 }
 
 QWidget *FileCommands::openSingleRecording(const QString &name)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The files commands of the running program: Save and Open by the active window, the
 // graph save behind every "save first?" question, the text saves with their range and
@@ -46,6 +47,10 @@ public:
     // Asks for a file and opens it in a new graph or table window; the window, or null.
     QWidget *openSingleRecording();
     QWidget *openSingleRecording(const QString &fileName);
+    // A file named on the command line, opened as the open command would open it by its
+    // extension: a graph or table window, or a collection in the data logger window.
+    // False for a name whose extension none of them takes.
+    bool openFile(const QString &fileName);
 
 private:
     QString startFolder() const;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texts the single-recording files show: the range and progress dialog's captions,
 // and the messages of a save or an open that did not go through (those every file shares,

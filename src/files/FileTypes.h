@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the save and open dialogs of single recordings are given, and what a chosen name
 // means: the type lists, the default extensions, the extension that follows a chosen

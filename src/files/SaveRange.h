@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which points or rows a text save writes: all of them, or the span the user typed, put
 // in order and kept within what there is.

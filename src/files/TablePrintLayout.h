@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A table window on paper: one grid row per line in a fixed-pitch font, each column
 // padded to its width, and lines placed page by page one line height apart.

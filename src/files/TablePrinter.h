@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Printing a table window: its heading and rows as plain lines in the system's
 // fixed-pitch font at 8 points, page after page.

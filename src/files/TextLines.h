@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lines of the tab and comma files: one chart point as date, time and four channels,
 // one table row as its cells each followed by the separator, and a line split back into

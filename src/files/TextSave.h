@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing a chart's points or a table's rows as a tab or comma file. All or nothing: the
 // lines go to a temporary file that replaces the named one only once complete, so a

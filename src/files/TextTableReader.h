@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading a tab or comma file into a table window's rows, a piece at a time, so the window
 // can show the line counter and take "Annuler" while a large file comes in. Row r (from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What all graph windows share of their annotations: the last number handed out and the
 // tool the user picked.

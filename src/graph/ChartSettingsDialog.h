@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The chart's own settings dialog: titles, colours, series, font and axes, each page shown
 // only when the chart's options allow it. It works on copies of the values; apply() writes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Preparing a chart for a graph window: from the chart template when there is one, with
 // the program's own defaults when there is not.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The OK and "Annuler" row under the graph windows' small dialogs.
 class QDialog;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The figures a graph window shows for its chart: start, interval, count and, for each
 // channel, maximum and minimum with their times and the average.

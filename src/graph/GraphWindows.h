@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where graph windows are made: each in the main window's MDI area, all sharing the
 // annotation counter and the annotation tool the user picked.

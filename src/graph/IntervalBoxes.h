@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pair of boxes a sampling interval is chosen in: minutes and seconds, "00" to "60"
 // each, in the real-time window and in its setup dialog.

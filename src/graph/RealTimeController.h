@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real-time recording in the running program: Run and Stop, the samples of the poll
 // tick, the real-time window's interval boxes and clear button, and its close question.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real-time recording: how a Run prepares the real-time chart, how each sample from
 // the poll tick lands in it, and what a stop, a clear or a change of interval does to it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The journal of a running real-time recording: every sample goes to disk as it arrives,
 // so a crash, a power cut or a killed program loses at most the last few seconds. A

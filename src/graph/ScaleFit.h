@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Ajuster Y": a band's scale around its data, on a step a reader takes in at a glance.
 #include <optional>

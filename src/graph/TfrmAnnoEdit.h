@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Asks for an annotation's text: one field, OK and "Annuler".
 #include <QDialog>

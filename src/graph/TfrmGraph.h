@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window around a chart: the data set list (data logger window), the tool bar, the
 // statistics strips, the readout under the mouse and the annotation tools.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Asks how many samples a real-time recording takes and how often, and shows how long
 // the recording will last.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The minimum and maximum of the Y axis of each channel, as whole numbers.
 #include <QDialog>

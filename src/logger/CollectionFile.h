@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The data set collection (".ch4": the memory image as downloaded, nothing else) and the
 // working copy "temp/DataSetsTemp.tmp" that mirrors the image of the last successful load.

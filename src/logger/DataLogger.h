@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The data logger commands without their windows: loading the logger memory from the meter
 // (the data logger menu item and tool button), saving the data sets as a collection and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "DataLoggerController.h"
 
 #include "graph/GraphWindows.h"
@@ -107,6 +108,18 @@ void DataLoggerController::openCollection()
     const QString file = m_context.dialogs.openFileName(m_context.host.frameWindow(), folder, collectionOpenFilter());
     if (file.isEmpty())
         return;
+    showCollection(file);
+}
+
+void DataLoggerController::openCollection(const QString &file)
+{
+    updateFolders();
+    openDataLoggerWindow();
+    showCollection(file);
+}
+
+void DataLoggerController::showCollection(const QString &file)
+{
     const OpenResult result = m_logger.openCollection(file);
     if (result.parsed())
         fillDataSetGrid();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The data logger in the running program: the load command of the menu and tool bar with
 // its progress window, hourglass and messages; the data logger window with its data set
@@ -38,6 +39,8 @@ public:
     // The collection branch of the open command: opens the data logger window, asks for
     // the file, reads and shows it.
     void openCollection();
+    // The same with the file already chosen (a file named on the command line).
+    void openCollection(const QString &file);
     // The table-to-graph button: the active table window becomes a new graph window.
     void outputToGraph();
 
@@ -57,6 +60,8 @@ private:
     void end() override;
     bool graphCloseQuery(TfrmGraph &window) override;
     void updateFolders();
+    // Reads the collection into the grid and shows its first data set, or says why not.
+    void showCollection(const QString &file);
     void message(const QString &text);
 
     GraphWindows &m_graphs;

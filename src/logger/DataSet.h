@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The recordings found in the logger memory (data sets) and the program-wide store of the
 // last successful parse, with every sample in °C.

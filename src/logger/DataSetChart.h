@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A data set as a chart: what the data logger window draws and the command line writes
 // as graph text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the data set grid of the data logger window shows, as texts: one row per data set
 // with its start, interval, size, unit, thermocouple and channel offsets.

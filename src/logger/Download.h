@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading the logger memory from the meter in 32-byte blocks: the opening block selection
 // that tells the fill pointer, a first pass with one repeat per failed block, and a

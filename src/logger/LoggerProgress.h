@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The range and progress dialog as the data logger shows it: the download and the table
 // turned into a graph.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "MemoryImage.h"
 
 #include "meter/Bcd.h"

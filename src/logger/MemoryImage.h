@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The logger memory as downloaded (the memory image): where things are in it, and the
 // parser that finds the recordings (data sets) in it.

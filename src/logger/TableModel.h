@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rows of a table window: number, date, time and the four channels as text. Rows are
 // kept as UTF-8 in large blocks, each with the ends of its cells, so a million rows stay

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turning a table window's rows into the four series of a new graph: the first and last
 // row give the X range, each row one point, "OL" the value the chart never draws.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The table window: one recording as rows of number, date, time and the four channels.
 // The grid is a view over a TableModel, so it stays quick with a million rows.

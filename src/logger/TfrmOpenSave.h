@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The choice between the whole collection of data sets and a single recording, asked
 // before opening a file and before saving from the data logger window.

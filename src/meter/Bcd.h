@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Two decimal digits in one byte, tens in the high nibble (23 is 0x23): how the meter
 // keeps the dates and times of its logger and clock, and takes a recording interval.

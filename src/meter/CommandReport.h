@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 7-byte command report: 02, command letter, four parameter bytes, 03.
 // A buffer is kept per sender; a command only writes the bytes it uses, so the others

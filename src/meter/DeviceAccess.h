@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one door to the meter: every byte to and from the thermometer passes here.
 // Each call returns 0 on success and anything else on failure; there is no handle,

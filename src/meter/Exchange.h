@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One attempt of an exchange with the meter, and the retries around it.
 //

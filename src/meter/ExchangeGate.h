@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeps the meter link to one exchange at a time. Polling marks its tick; a user-initiated
 // exchange (a panel key, a download, a setup command) waits for the tick to end, stops

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 64-byte live status reply and what it says: four readings, the unit, the logger
 // state and an image of the meter's LCD.

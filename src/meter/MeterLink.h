@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's exchanges with the meter: identity, live status and block selection,
 // all sent from one command buffer and read into one 64-byte reply buffer.

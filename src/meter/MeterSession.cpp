@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "MeterSession.h"
 
 #include "core/DayCount.h"
@@ -28,6 +29,8 @@ void MeterSession::tick()
     if (!m_connected) {
         if (m_link->queryIdentity() && m_link->identityIsOurModel())
             onConnected();
+        else
+            emit stillDisconnected();
     } else if (m_link->readLiveStatus()) {
         m_failures = 0;
         // A frame with wrong marks is dropped; the read still counted as a success.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything the program needs to talk to the meter, in one headless object: the device,
 // the clock, the three timers, the exchange gate, the main window's exchanges and the
@@ -59,6 +60,8 @@ public:
 
 signals:
     void connectionChanged(bool connected);
+    // A poll while not connected found no meter of ours answering.
+    void stillDisconnected();
     void liveStateUpdated();
     void maxMinFlashTick();
     void recFullFlashTick();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A temperature as the meter sends it, live and in its logger memory: a signed 16-bit count
 // of tenths of a degree, high byte first. Both readers convert here, so the same two bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The meter's keys, sent from the panel's own command buffer.
 #include "meter/CommandReport.h"

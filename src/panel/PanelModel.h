@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the front panel shows for a live state, without any widget: which large digits
 // need redrawing, and which indicator elements are shown, hidden or left alone.

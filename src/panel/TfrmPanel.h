@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The front panel: a picture of the meter with its LCD rebuilt from the live status and
 // invisible hot spots over the keys that operate the meter.

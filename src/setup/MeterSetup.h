@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The setup window's operations on the meter: its clock, recording interval, memory erase,
 // default settings, information, calibration read-out and EEPROM cells, and Setup All.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the setup commands carry: the meter's information reply and how its fields read,
 // the clock and default settings blocks, the recording interval typed as mm:ss, the

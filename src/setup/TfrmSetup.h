@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The meter setup window: the meter's clock, recording interval, memory erase, default
 // settings and information, the calibration read-out and the EEPROM cells. The window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Three recordings that look like what the meter is used for: an oven warming up, a night
 // in a cold room with one probe unplugged, and a smoker logged in °F.
 #include "SimLoggerMemory.h"

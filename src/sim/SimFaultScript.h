@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Faults for a simulated meter that runs in another process, for tests that drive a
 // program from outside (the command-line tool, say). A script names calls by kind and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The simulated meter's logger memory: 128 KiB holding the set count and fill pointer near
 // the start, then the data sets one after the other from 0xB00, each a header, its records

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fixed-seed noise: the same stream and step always give the same value, so simulated
 // readings look alive and tests still see the same numbers on every run.

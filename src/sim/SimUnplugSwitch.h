@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The simulated meter's cable, for a program run with --simulate: each SIGUSR1 sent to the
 // program unplugs the meter, the next one plugs it in again (`kill -USR1 <pid>`). The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The thermometer in software. It answers every command of the meter's command table, keeps
 // a display, a logger memory, settings, a clock and EEPROM cells of its own, and lets a test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The hourglass over the whole program while an exchange with the meter runs. Turned on
 // once however often it is asked, and given back when its owner goes, so a window closed

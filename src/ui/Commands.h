@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's commands: one action each, shared by its menu item and its tool bar
 // button, with every rule for when a command is enabled kept here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Grids whose columns fit their texts: every column at least as wide as its heading and
 // its cells, and never narrower than it was laid out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's pictures (panel, glyphs, cursor) come at 1x and at 2x: on a screen of more
 // than 1x the 2x one is taken, so they stay sharp while every layout stays in logical

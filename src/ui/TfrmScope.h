@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The small range and progress dialog. Every control starts hidden; each use shows what
 // it needs: the download's progress, the table-to-graph progress, and the text files'

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every window of the program is handed: the meter session, the dialogs, the host
 // that holds the windows, the commands, the settings, the folders, the glyph bitmaps, the

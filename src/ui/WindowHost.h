@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the program's windows live in the main window's MDI area: the host that takes them,
 // what each window answers about itself, and the windows of which there is at most one.

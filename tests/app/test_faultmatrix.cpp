@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link's faults against everything that talks to the meter: the poll, a panel key, the
 // download's first pass and its resumption, and a setup operation, each meeting a meter
 // that is gone, writes that fail, reads that time out, replies with wrong marks, replies

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the chart template and the help page are read and the template saved: beside the
 // program (a build or a portable copy), in the installed data folder, or the user's copy.
 #include "core/Folders.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the built program into a temporary root, as the package lays it out (prefix /usr),
 # and starts the installed copy offscreen: it must come up, find its chart template and help
 # page in its data folder, and write nothing into its own folder.
@@ -15,13 +16,19 @@ rm -f "$root.log"
 
 usr=$root/usr
 for f in bin/qx736 share/qx736/template/graph.ghf share/qx736/QX736HELP.htm \
-         lib/udev/rules.d/99-qx736.rules share/applications/qx736.desktop \
+         lib/udev/rules.d/70-qx736.rules share/applications/qx736.desktop \
          share/icons/hicolor/16x16/apps/qx736.png share/icons/hicolor/48x48/apps/qx736.png \
-         share/icons/hicolor/256x256/apps/qx736.png; do
+         share/icons/hicolor/256x256/apps/qx736.png share/mime/packages/qx736.xml \
+         share/icons/hicolor/scalable/mimetypes/application-x-qx736-graph.svg \
+         share/icons/hicolor/scalable/mimetypes/application-x-qx736-collection.svg \
+         share/man/man1/qx736.1.gz share/man/man1/qx736-cli.1.gz \
+         share/bash-completion/completions/qx736-cli share/bash-completion/completions/qx736 \
+         share/doc/qx736/copyright share/doc/qx736/changelog.gz; do
   [ -f "$usr/$f" ] || fail "not installed: /usr/$f"
 done
 [ -x "$usr/bin/qx736" ] || fail "/usr/bin/qx736 is not executable"
-grep -q 'ATTRS{idVendor}=="04d9", ATTRS{idProduct}=="e000"' "$usr/lib/udev/rules.d/99-qx736.rules" \
+ls "$usr"/share/metainfo/*.metainfo.xml >/dev/null 2>&1 || fail "no metainfo in /usr/share/metainfo"
+grep -q 'ATTRS{idVendor}=="04d9", ATTRS{idProduct}=="e000"' "$usr/lib/udev/rules.d/70-qx736.rules" \
   || fail "the udev rule does not name the meter"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$usr/share/applications/qx736.desktop" || fail "desktop file"

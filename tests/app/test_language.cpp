@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interface language: switched from the "Langue" menu while windows are open, every
 // window speaks the new language at once; messages, those of the files too, come in it;
 // the choice is kept; the command line chooses for one run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame window as a user meets it: menus, tool bar and status bar at start, the
 // connection shown as it changes, the settings kept across runs, and closing.
 #include "core/Settings.h"

@@ -1,10 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qx736-cli as scripts use it: each command against the simulated meter in a child
 // process, its output, its exit status and the files it leaves.
 #include "device/MeterDevice.h"
 #include "chart/ChartFile.h"
 #include "chart/ChartModel.h"
 #include "meter/DeviceAccess.h"
-#include "device/MeterLock.h"
 #include "core/Clock.h"
 #include "sim/SimulatedMeter.h"
 #include "support/HexFixture.h"
@@ -12,12 +12,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <sys/file.h>
 
 using namespace qx;
 
@@ -97,6 +97,7 @@ private slots:
     void setupCommands();
     void meterBusy();
     void programWaitsForTheLock();
+    void scanAndVersion();
 };
 
 void TestCli::exitCodes_data()
@@ -111,6 +112,8 @@ void TestCli::exitCodes_data()
     QTest::newRow("unknown option") << QStringList{"identify", "--fast"} << "" << 2 << "Unknown option 'fast'";
     QTest::newRow("interval 0") << QStringList{"--simulate", "live", "--interval", "0"} << "" << 2
                                 << "--interval takes whole seconds from 1 to 86400";
+    QTest::newRow("device without value") << QStringList{"identify", "--device"} << "" << 2
+                                          << "Missing value after '--device'";
     QTest::newRow("download without -o") << QStringList{"--simulate", "download"} << "" << 2
                                          << "download needs -o FILE.ch4";
     QTest::newRow("list without file") << QStringList{"list"} << "" << 2 << "list needs a file";
@@ -185,10 +188,14 @@ void TestCli::identify()
                         "  set-clock                the meter's clock to this computer's time\n"
                         "  set-interval MM:SS       the logger's recording interval\n"
                         "  erase --yes              erase the logger memory\n"
+                        "  scan                     every meter attached: node, serial, firmware, access\n"
                         "\n"
                         "  --simulate   the built-in simulated meter instead of the one on USB\n"
                         "  --trace      print every exchange with the meter in hex on standard error\n"
+                        "  --device D   the meter with serial number D, or at device node D (/dev/hidraw3);\n"
+                        "               without it, the first meter found\n"
                         "  --help       this text; COMMAND --help: the command's own\n"
+                        "  --version    the version and licence\n"
                         "\n"
                         "Exit status: 0 done, 1 the meter or a file failed, 2 bad usage.\n"));
 }
@@ -585,59 +592,70 @@ void TestCli::setupCommands()
 
 void TestCli::meterBusy()
 {
+    // A file standing in for the meter's node, locked as the program polling it locks it.
     QTemporaryDir folder;
-    const QString lockPath = folder.filePath("meter.lock");
-    QLockFile held(lockPath); // the program polling the meter
-    QVERIFY(held.tryLock(0));
-    QProcessEnvironment env = simulatedEnvironment();
-    env.insert("QX736_METER_LOCK", lockPath);
-    const Run r = cli({"identify"}, env);
+    const QString node = folder.filePath("hidraw99");
+    QFile file(node);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QCOMPARE(::flock(file.handle(), LOCK_EX | LOCK_NB), 0);
+    const Run r = cli({"--device", node, "identify"});
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(r.err, QString("qx736-cli: identify: meter busy: another program (process %1) is using the meter\n")
+    QCOMPARE(r.err, QString("qx736-cli: identify: meter busy (held by pid %1)\n")
                         .arg(QCoreApplication::applicationPid())
                         .toUtf8());
+    QCOMPARE(QFileInfo(node).size(), 0); // nothing was sent
     // The simulated meter is the process's own: no lock.
-    QCOMPARE(cli({"--simulate", "identify"}, env).exitCode, 0);
+    QCOMPARE(cli({"--simulate", "identify"}).exitCode, 0);
 }
 
 void TestCli::programWaitsForTheLock()
 {
     QTemporaryDir folder;
-    const QString lockPath = folder.filePath("meter.lock");
-    auto other = std::make_unique<QLockFile>(lockPath); // the tool running a command
-    QVERIFY(other->tryLock(0));
+    const QString node = folder.filePath("hidraw99");
+    QFile tool(node);
+    QVERIFY(tool.open(QIODevice::ReadWrite));
+    QCOMPARE(::flock(tool.handle(), LOCK_EX | LOCK_NB), 0); // the tool running a command
 
-    // The program's real meter is behind the lock: while another program holds it, an
-    // open fails without a look at the bus.
-    qputenv("QX736_METER_LOCK", lockPath.toLocal8Bit());
+    // The program's meter is behind the same lock: while another program holds it, an
+    // open fails and tells who holds it; the node is not written to.
     SystemClock clock;
-    {
-        MeterDevice program(clock, false, false);
-        QVERIFY(program.lock());
-        QCOMPARE(program.lock()->path(), lockPath);
-        QCOMPARE(program.device().openDevice(kMeterVendorId, kMeterProductId), LockedDeviceAccess::kBusy);
-    }
-    qunsetenv("QX736_METER_LOCK");
+    MeterChoice choice;
+    choice.path = node.toStdString();
+    MeterDevice program(clock, false, false, nullptr, choice);
+    QCOMPARE(program.device().openDevice(kMeterVendorId, kMeterProductId), 8);
+    QCOMPARE(int(program.openProblem().kind), int(OpenProblem::Busy));
+    QCOMPARE(program.openProblem().holderPid, QCoreApplication::applicationPid());
+    const std::uint8_t identity[7] = {0x02, 0x41, 0x00, 0x00, 0x00, 0x01, 0x03};
+    QVERIFY(program.device().writeCommand(7, identity) != 0);
+    QCOMPARE(QFileInfo(node).size(), 0);
 
-    // Once free, the open goes through, and the lock stays with the meter that opened.
-    SimulatedMeter sim(clock);
-    MeterLock lock(lockPath);
-    LockedDeviceAccess meter(sim, lock);
-    QCOMPARE(meter.openDevice(kMeterVendorId, kMeterProductId), LockedDeviceAccess::kBusy);
-    QVERIFY(sim.log().empty());
-    other.reset();
-    QCOMPARE(meter.openDevice(kMeterVendorId, kMeterProductId), 0);
-    QCOMPARE(meter.closeDevice(), 0);
-    QVERIFY(lock.isLocked());
-    QLockFile tool(lockPath);
-    QVERIFY(!tool.tryLock(0));
+    // Once free, the open goes as far as the node: a plain file is no meter.
+    tool.close();
+    QCOMPARE(program.device().openDevice(kMeterVendorId, kMeterProductId), 11);
+    QCOMPARE(int(program.openProblem().kind), int(OpenProblem::Failed));
+}
 
-    // An open that finds no meter keeps nobody off.
-    lock.unlock();
-    sim.setUnplugged(true);
-    QVERIFY(meter.openDevice(kMeterVendorId, kMeterProductId) != 0);
-    QVERIFY(!lock.isLocked());
-    QVERIFY(tool.tryLock(0));
+void TestCli::scanAndVersion()
+{
+    const Run scan = cli({"--simulate", "scan"});
+    QCOMPARE(scan.exitCode, 0);
+    QCOMPARE(scan.out, QByteArray("node\tserial\tfirmware\taccess\n"
+                                  "simulated\tQX7360001\t1.05\tfree\n"));
+    QVERIFY(scan.err.isEmpty());
+
+    const Run version = cli({"--version"});
+    QCOMPARE(version.exitCode, 0);
+    QCOMPARE(version.out, QByteArray("qx736-cli 3.3.0.0\n"
+                                     "Copyright (C) 2026 the QX736 developers\n"
+                                     "License GPL-3.0-or-later: GNU GPL version 3 or later "
+                                     "<https://www.gnu.org/licenses/gpl-3.0.html>.\n"
+                                     "This is free software: you are free to change and redistribute it.\n"
+                                     "There is NO WARRANTY, to the extent permitted by law.\n"));
+
+    // The meter chosen by a serial number no meter has: nothing answers, and says which.
+    const Run none = cli({"--device", "QX7369999", "identify"});
+    QCOMPARE(none.exitCode, 1);
+    QCOMPARE(none.err, QByteArray("qx736-cli: identify: no QX736 meter with serial number QX7369999 answers\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

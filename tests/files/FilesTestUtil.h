@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the files tests share: charts and tables of known content, files written and read
 // back as bytes, and a folder the test process cannot write into even as root.

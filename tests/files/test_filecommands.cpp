@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Save, Open, Print, its preview and the picture export of the running program on the
 // simulated meter: by the active window, through the scripted dialogs, with the files on
 // disk read back.

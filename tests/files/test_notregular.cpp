@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every reader of a file refuses what is not a regular file before it opens it: a pipe would
 // block the open (or the read) for ever, a folder has nothing to read, and a device such as
 // /dev/zero never ends. One row per reader and kind of name; a reader that explains says which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts of many readings made and read from integers and bytes: the readings, times of
 // day, dates and numbers must come out exactly as the program's own one-at-a-time
 // formatting and reading give them, in every notation, including the rounding cases.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A table window printed to a PDF file and read back as text: the heading and the rows
 // as padded lines in a fixed-pitch font, and the page breaks every L lines.
 #include "FilesTestUtil.h"

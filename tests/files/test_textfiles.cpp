@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The single-recording text files without windows: the dialogs' type lists and name
 // rules, the save range, the lines a chart and a table write (golden bytes, "OL" limits,
 // the stop at the first empty point, quoting), saves that fail or are cancelled leaving

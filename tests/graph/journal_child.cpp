@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program on the simulated meter in real time that starts a real-time recording of one
 // sample a second as soon as the meter answers, for a test to kill it mid-recording.
 // Usage: journal_child <journal folder>

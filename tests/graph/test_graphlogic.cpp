@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a graph window computes from its chart, without the window: statistics, the
 // annotation numbers, the Y-axis fields, the fitted Y scales and the chart file.
 #include "chart/ChartFile.h"

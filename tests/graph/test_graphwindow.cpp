@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Graph windows in the running program: preparing the chart from the template, the
 // statistics annotations, the Y-axis dialog, "Ajuster Y" and the close questions.
 #include "chart/ChartFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal of a running real-time recording: what it holds on disk, what survives an
 // interrupted program, and that nothing is left behind once the user has decided.
 #include "graph/RealTimeController.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real-time recording on the simulated meter in virtual time: Run, the samples of the poll
 // tick, Stop, the interval boxes, Clear and the save questions.
 #include "graph/RealTimeController.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the data logger tests share: memory images made by the simulated meter's own
 // layout code, and a meter, a session and a data logger in virtual time.

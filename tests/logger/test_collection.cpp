@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The collection file and the working copy: the copy's length rule and its floor at the
 // end of the last data set, files of any length and content on opening, the save that
 // copies the working copy, and a download saved and opened again.

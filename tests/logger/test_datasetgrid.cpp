@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the data logger window and the table window show, without windows: the data set
 // grid's texts under a comma and a point for decimals, the chart's part of the store for
 // one set and the chart it makes, the table window's rows, and a table turned into graph

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The logger download on the simulated meter in virtual time: the length rule, the repeat
 // of a failed block, the resumption stage and its codes, and the load command around it
 // (refusals, messages, the abandon command, the poll timer and the busy flag).

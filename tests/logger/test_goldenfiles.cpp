@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hand-written memory images (tests/fixtures/*.hex) opened as collections, and every file
 // the program writes of them compared whole with the file written by hand beside them:
 // the collection file it saves, and the tab and comma lines of a data set as the data

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data logger's windows in the running program: the progress and choice dialogs, the
 // table window and the table-to-graph button's enabling, and the load command from the
 // main window with its progress window, hourglass and messages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Memory images into data sets: header fields, BCD and its fall-backs, samples in °C,
 // record times, the set count limits, and images that end before their sets do.
 #include "LoggerTestUtil.h"

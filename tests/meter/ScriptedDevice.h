@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A device whose every call does what the test says: a result per call kind, the reply a
 // read delivers, or a read that raises an error. It keeps a line per call, with the bytes

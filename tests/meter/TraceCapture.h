@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The --trace lines of a device, captured in memory. A successful read's bytes are cut
 // from its line: they are the meter's, and the lines are there to pin what the program

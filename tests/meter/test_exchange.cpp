@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One attempt of an exchange as its row describes it, on a scripted device: the steps and
 // pauses in their order, which step's code counts when several fail, the buffers that
 // keep unset bytes, the reply and block that must fit their buffer, and the retries.

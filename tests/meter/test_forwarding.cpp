@@ -1,6 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The doors in front of the meter's door: what a wrapper does not change reaches the inner
 // door with its arguments, and the inner door's result comes back unchanged.
-#include "device/MeterLock.h"
 #include "device/TracingDeviceAccess.h"
 #include "meter/ScriptedDevice.h"
 
@@ -19,7 +19,6 @@ private slots:
     {
         QTest::addColumn<QString>("wrapper");
         QTest::newRow("forwarding") << "forwarding";
-        QTest::newRow("meter lock") << "lock";
         QTest::newRow("trace") << "trace";
     }
     void everyCallReachesTheInnerDoor()
@@ -30,15 +29,10 @@ private slots:
         inner.commandResult = 13;
         inner.dataResult = 14;
         inner.readResult = 15;
-        QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        MeterLock lock(folder.filePath(QStringLiteral("meter.lock")));
         const std::unique_ptr<std::FILE, int (*)(std::FILE *)> traceFile(std::tmpfile(), &std::fclose);
         QVERIFY(traceFile);
         std::unique_ptr<DeviceAccess> door;
-        if (wrapper == "lock")
-            door = std::make_unique<LockedDeviceAccess>(inner, lock);
-        else if (wrapper == "trace")
+        if (wrapper == "trace")
             door = std::make_unique<TracingDeviceAccess>(inner, traceFile.get());
         else
             door = std::make_unique<ForwardingDeviceAccess>(inner);

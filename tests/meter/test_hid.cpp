@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The USB HID meter link over a scripted transport, the report descriptor parser and the
 // trace line format.
 #include "device/HidDeviceAccess.h"
@@ -34,9 +35,11 @@ public:
     int closes = 0;
     bool open_ = false;
 
-    std::string find(std::uint16_t vendorId, std::uint16_t productId) override
+    std::vector<qx::HidPort> enumerate(std::uint16_t vendorId, std::uint16_t productId) override
     {
-        return present && vendorId == kMeterVendorId && productId == kMeterProductId ? "/dev/hidraw7" : "";
+        if (!present || vendorId != kMeterVendorId || productId != kMeterProductId)
+            return {};
+        return {{"/dev/hidraw7", serial}};
     }
     bool open(const std::string &path) override
     {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's exchanges on the simulated meter: framing, stale bytes, the sequence
 // number, block selection codes, the closing rule and the quit command.
 #include "meter/MeterSession.h"

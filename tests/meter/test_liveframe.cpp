@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Live frame decoding: readings, unit conversion, glyphs of both encodings, indicators,
 // and whole frames as the meter sends them.
 #include "meter/LiveFrame.h"

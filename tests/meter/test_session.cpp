@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Connection supervision in virtual time: identity, failure counting, the seconds counter
 // that paces real-time samples, the flash timers and the one-exchange-at-a-time rule.
 #include "meter/MeterSession.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The front panel on the simulated meter: it shows what the meter shows, and its keys
 // operate the meter.
 #include "panel/TfrmPanel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The front panel on a screen at 2x (run with QT_SCALE_FACTOR=2): its pictures are the ones
 // drawn at twice the size, while its layout and hot spots stay in logical pixels.
 #include "panel/TfrmPanel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key exchange: the codes of its steps and which one counts, the report it sends, the
 // pause after a failure, and its calls on the simulated meter.
 #include "meter/ScriptedDevice.h"

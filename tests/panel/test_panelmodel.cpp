@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the panel decides without drawing: digit redraws and indicator visibility.
 #include "panel/PanelModel.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the setup commands carry, without a meter: the information reply's fields, the
 // interval typed as mm:ss, the clock and default settings blocks, the calibration values
 // and the EEPROM cell's address and data, with short and odd input.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The meter setup window in the running program on the simulated meter, in virtual time:
 // opened from "&Réglages", its components, the reports each operation sends and what the
 // meter's log shows of them, failures and their texts, the link held while an operation

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated meter as the program meets it over DeviceAccess: identity, the LCD image of
 // its own readings, keys, the logger, the download read-out, the setup commands and the
 // faults a test can inject.

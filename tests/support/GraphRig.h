@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program with its graph windows: a main window on the simulated meter whose program
 // folder holds a template of the given split (or none at all), shown and ready.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Hand-written byte files in tests/fixtures, and comparing produced files with expected
 // ones whole, naming the first place they part.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The whole program on the simulated meter in virtual time, driven through its widgets.
 // Its settings, documents and program folder are its own: nothing of the user's is read or
@@ -21,7 +22,8 @@
 namespace qx::test {
 
 struct MainHarness {
-    explicit MainHarness(MainOptions options = {}, RecordingFiles *files = nullptr, QString recoveryFolder = {})
+    explicit MainHarness(MainOptions options = {}, RecordingFiles *files = nullptr, QString recoveryFolder = {},
+                         const MeterAccessReport *meterAccess = nullptr)
     {
         // A program folder of its own holding the shipped chart template, as an installed
         // program has it; tests of the template point the program elsewhere.
@@ -29,7 +31,7 @@ struct MainHarness {
         storeChartFile(defaultChartTemplate(), chartTemplatePath(programFolder.path()), nullptr);
         program = std::make_unique<Program>(
             ProgramSeams{sim, clock, dialogs, settings, documents.path(), programFolder.path(), options, files,
-                         recoveryFolder.isEmpty() ? recovery.path() : recoveryFolder});
+                         recoveryFolder.isEmpty() ? recovery.path() : recoveryFolder, meterAccess});
         main = &program->mainWindow();
         main->resize(1600, 1000);
     }

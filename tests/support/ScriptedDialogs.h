@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Dialogs for tests: every box shown is recorded with its text, and answers come from a
 // script. A question nobody scripted is answered Cancel and noted, so a test can fail on it.
