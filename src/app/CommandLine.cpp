@@ -25,6 +25,23 @@ void parseLanguage(CommandLine &c, const QStringList &arguments, qsizetype &i)
     }
 }
 
+// "--simulate-profile FILE" or "--simulate-profile=FILE"; a profile is played by the
+// simulated meter, so it implies --simulate.
+void parseProfile(CommandLine &c, const QStringList &arguments, qsizetype &i)
+{
+    const QString &a = arguments[i];
+    if (a.startsWith(QStringLiteral("--simulate-profile=")))
+        c.simulateProfile = a.mid(int(sizeof "--simulate-profile=") - 1);
+    else if (i + 1 < arguments.size())
+        c.simulateProfile = arguments[++i];
+    if (c.simulateProfile.isEmpty()) {
+        c.ok = false;
+        c.error = QStringLiteral("--simulate-profile needs a file");
+        return;
+    }
+    c.simulate = true;
+}
+
 } // namespace
 
 CommandLine CommandLine::parse(const QStringList &arguments)
@@ -40,6 +57,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             c.service = true;
         else if (a == "--quit-after-start")
             c.quitAfterStart = true;
+        else if (a == "--simulate-profile" || a.startsWith("--simulate-profile="))
+            parseProfile(c, arguments, i);
         else if (a == "--language" || a.startsWith("--language="))
             parseLanguage(c, arguments, i);
         else if (a.startsWith('-') && a != "--help" && a != "-h") {
@@ -55,8 +74,9 @@ CommandLine CommandLine::parse(const QStringList &arguments)
 
 QString CommandLine::usage()
 {
-    return QStringLiteral("Usage: qx736 [--simulate] [--trace] [--service] [--language fr|en|de]\n"
+    return QStringLiteral("Usage: qx736 [--simulate] [--simulate-profile FILE] [--trace] [--service] [--language fr|en|de]\n"
                           "  --simulate  run against the built-in simulated meter\n"
+                          "  --simulate-profile FILE  the simulated meter follows the temperature profile in FILE\n"
                           "  --trace     print every exchange with the meter in hex on standard error\n"
                           "  --service   show the meter setup menu item\n"
                           "  --language  the interface language for this run: fr (French), en (English)\n"

@@ -21,6 +21,9 @@ class Dialogs;
 class MeterSession;
 class JournalFolder;
 class RealTimeController;
+class AlarmController;
+class AlarmNotifier;
+class AlarmSound;
 
 // What the program is run with; the real ones at start-up, stand-ins in tests.
 struct ProgramSeams {
@@ -34,6 +37,9 @@ struct ProgramSeams {
     RecordingFiles *files = nullptr; // saving what a window shows; null: the program's own
     // Where running recordings are journalled; empty: the user's data location.
     QString recoveryFolder;
+    // Desktop notifications and the alarm's sound; null: the desktop's and the speakers'.
+    AlarmNotifier *notifier = nullptr;
+    AlarmSound *sound = nullptr;
 };
 
 class Program final : private MainWindowParts {
@@ -54,6 +60,7 @@ public:
     RealTimeController &realTime() { return *m_realTime; }
     DataLoggerController &dataLogger() { return *m_dataLogger; }
     FileCommands &files() { return *m_files; }
+    AlarmController &alarms() { return *m_alarms; }
 
 private:
     QWidget *createPanel() override;
@@ -77,6 +84,9 @@ private:
     std::unique_ptr<RealTimeController> m_realTime;
     std::unique_ptr<DataLoggerController> m_dataLogger;
     std::unique_ptr<FileCommands> m_files;
+    std::unique_ptr<AlarmNotifier> m_notifier; // the program's own, when none is given
+    std::unique_ptr<AlarmSound> m_sound;
+    std::unique_ptr<AlarmController> m_alarms;
 };
 
 int runApplication(int argc, char **argv);

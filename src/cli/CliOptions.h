@@ -1,5 +1,7 @@
 #pragma once
 // The command line of qx736-cli: which command, its options, and the help of each.
+#include "alarms/AlarmRules.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,10 +16,14 @@ struct Options {
     bool help = false;     // --help: the command's help (the overview without a command)
     bool simulate = false; // the built-in simulated meter instead of USB
     bool trace = false;    // every device call in hex on standard error
+    QString simulateProfile; // --simulate-profile: the simulated meter follows this file
 
     int intervalSeconds = 2; // live: seconds between samples
     int samples = 0;         // live: 0 until stopped
     QString output;          // -o: live, download, export
+    std::vector<AlarmRule> alarms; // live --alarm, in °C
+    QString onAlarm;               // live --on-alarm: the command run when an alarm fires
+    bool exitOnAlarm = false;      // live --exit-on-alarm
     QString csvFolder;       // download --csv
     QString file;            // list, export: the file read
     int set = 0;             // export --set, from 1; 0 when not given
