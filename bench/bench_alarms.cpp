@@ -31,8 +31,9 @@ static void BM_AlarmRulesPerReading(benchmark::State &state)
         benchmark::DoNotOptimize(e.evaluate(r).size());
         ++i;
     }
-    state.counters["per_rule_ns"] = benchmark::Counter(double(state.iterations()) * n * 1e-9,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds per rule and reading ("20n": 20 ns).
+    state.counters["per_rule"] =
+        benchmark::Counter(double(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AlarmRulesPerReading)->Arg(1)->Arg(6)->Arg(24);
 

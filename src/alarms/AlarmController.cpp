@@ -147,9 +147,7 @@ void AlarmController::showWindow()
         if (e.acknowledged)
             w->setAcknowledged(row);
     }
-    // Wide enough for every column at once.
-    if (QMdiSubWindow *frame = m_context.host.addChild(w))
-        frame->resize(w->size());
+    m_context.host.addChild(w);
     w->show();
 }
 

@@ -28,7 +28,6 @@ TfrmAlarms::TfrmAlarms(QWidget *parent) : QWidget(parent)
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(m_grid);
-    resize(720, 260);
 }
 
 int TfrmAlarms::addRow(const AlarmRow &r)

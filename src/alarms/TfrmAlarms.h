@@ -20,6 +20,8 @@ public:
 
     explicit TfrmAlarms(QWidget *parent = nullptr);
     WindowKind windowKind() const override { return WindowKind::Other; }
+    // Wide enough for every column at once.
+    QSize sizeHint() const override { return QSize(760, 300); }
 
     // Shows the lines again from the start; each later change names its line by number.
     int addRow(const AlarmRow &row);
