@@ -15,7 +15,8 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QX_FUZZ_BUILD_DIR:-$root/build-fuzz}
 targets_all=(fuzz_meterreplies fuzz_setupreplies fuzz_memoryimage fuzz_collection fuzz_chartstate
-             fuzz_graphfile fuzz_texttable fuzz_journal fuzz_download fuzz_locktable)
+             fuzz_graphfile fuzz_texttable fuzz_journal fuzz_download fuzz_locktable
+             fuzz_simprofile)
 
 build_only=0 seconds=60 runs=-1
 if [ "${1:-}" = "--build-only" ]; then

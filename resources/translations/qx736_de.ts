@@ -2,6 +2,36 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="fr">
 <context>
+    <name>AlarmController</name>
+    <message>
+        <source>Pas de notification : </source>
+        <translation>Keine Benachrichtigung: </translation>
+    </message>
+    <message>
+        <source>Alarme </source>
+        <translation>Alarm </translation>
+    </message>
+    <message>
+        <source>QX736 : alarme</source>
+        <translation>QX736: Alarm</translation>
+    </message>
+    <message>
+        <source>Commande d&apos;alarme impossible : </source>
+        <translation>Alarmbefehl nicht möglich: </translation>
+    </message>
+    <message>
+        <source>Journal des alarmes impossible : </source>
+        <translation>Alarmprotokoll nicht schreibbar: </translation>
+    </message>
+</context>
+<context>
+    <name>AlarmRules</name>
+    <message>
+        <source>Appareil déconnecté</source>
+        <translation>Messgerät getrennt</translation>
+    </message>
+</context>
+<context>
     <name>ChartFile</name>
     <message>
         <source>Lecture au-delà de la fin du fichier %1.</source>
@@ -281,6 +311,22 @@
         <source>Ajuster l&apos;axe Y de chaque bande à ses données</source>
         <translation>Y-Achse jedes Bandes an seine Daten anpassen</translation>
     </message>
+    <message>
+        <source>Alarmes…</source>
+        <translation>Alarme…</translation>
+    </message>
+    <message>
+        <source>Régler les alarmes</source>
+        <translation>Alarme einstellen</translation>
+    </message>
+    <message>
+        <source>Acquitter l&apos;alarme</source>
+        <translation>Alarm quittieren</translation>
+    </message>
+    <message>
+        <source>Alarme : cliquer pour l&apos;acquitter</source>
+        <translation>Alarm: zum Quittieren klicken</translation>
+    </message>
 </context>
 <context>
     <name>DataLogger</name>
@@ -542,6 +588,160 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
     <message>
         <source>Licence : GNU GPL version 3 ou ultérieure (GPL-3.0-or-later)</source>
         <translation>Lizenz: GNU GPL Version 3 oder später (GPL-3.0-or-later)</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmAlarmRules</name>
+    <message>
+        <source>au-dessus de</source>
+        <translation>über</translation>
+    </message>
+    <message>
+        <source>en dessous de</source>
+        <translation>unter</translation>
+    </message>
+    <message>
+        <source>monte plus vite que</source>
+        <translation>steigt schneller als</translation>
+    </message>
+    <message>
+        <source>descend plus vite que</source>
+        <translation>fällt schneller als</translation>
+    </message>
+    <message>
+        <source>pas de mesure (----)</source>
+        <translation>kein Messwert (----)</translation>
+    </message>
+    <message>
+        <source>hors plage (OL)</source>
+        <translation>Bereichsüberschreitung (OL)</translation>
+    </message>
+    <message>
+        <source>appareil déconnecté</source>
+        <translation>Messgerät getrennt</translation>
+    </message>
+    <message>
+        <source>Repère sur la courbe</source>
+        <translation>Markierung auf der Kurve</translation>
+    </message>
+    <message>
+        <source>Ligne dans la fenêtre Alarmes</source>
+        <translation>Zeile im Fenster Alarme</translation>
+    </message>
+    <message>
+        <source>Notification</source>
+        <translation>Benachrichtigung</translation>
+    </message>
+    <message>
+        <source>Son</source>
+        <translation>Ton</translation>
+    </message>
+    <message>
+        <source>Commande</source>
+        <translation>Befehl</translation>
+    </message>
+    <message>
+        <source>Alarmes</source>
+        <translation>Alarme</translation>
+    </message>
+    <message>
+        <source>Limites en %1, vitesses en %2, durées en secondes.</source>
+        <translation>Grenzwerte in %1, Raten in %2, Dauern in Sekunden.</translation>
+    </message>
+    <message>
+        <source>Voie</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>Condition</source>
+        <translation>Bedingung</translation>
+    </message>
+    <message>
+        <source>Limite</source>
+        <translation>Grenzwert</translation>
+    </message>
+    <message>
+        <source>Hystérésis</source>
+        <translation>Hysterese</translation>
+    </message>
+    <message>
+        <source>Durée</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation>Aktionen</translation>
+    </message>
+    <message>
+        <source>Couleur</source>
+        <translation>Farbe</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>Aktiv</translation>
+    </message>
+    <message>
+        <source>Ajouter</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>« %1 » n&apos;est pas un nombre.</source>
+        <translation>„%1“ ist keine Zahl.</translation>
+    </message>
+    <message>
+        <source>« %1 » : une valeur négative n&apos;a pas de sens ici.</source>
+        <translation>„%1“: ein negativer Wert ergibt hier keinen Sinn.</translation>
+    </message>
+    <message>
+        <source>« %1 » : une durée va jusqu&apos;à 86400 secondes.</source>
+        <translation>„%1“: eine Dauer reicht bis 86400 Sekunden.</translation>
+    </message>
+    <message>
+        <source>Ligne %1 : </source>
+        <translation>Zeile %1: </translation>
+    </message>
+</context>
+<context>
+    <name>TfrmAlarms</name>
+    <message>
+        <source>Alarmes</source>
+        <translation>Alarme</translation>
+    </message>
+    <message>
+        <source>Heure</source>
+        <translation>Uhrzeit</translation>
+    </message>
+    <message>
+        <source>Voie</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>Règle</source>
+        <translation>Regel</translation>
+    </message>
+    <message>
+        <source>Valeur</source>
+        <translation>Wert</translation>
+    </message>
+    <message>
+        <source>Retour à la normale</source>
+        <translation>Wieder normal</translation>
+    </message>
+    <message>
+        <source>Acquittée</source>
+        <translation>Quittiert</translation>
+    </message>
+    <message>
+        <source>oui</source>
+        <translation>ja</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,36 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="fr">
 <context>
+    <name>AlarmController</name>
+    <message>
+        <source>Pas de notification : </source>
+        <translation>No notification: </translation>
+    </message>
+    <message>
+        <source>Alarme </source>
+        <translation>Alarm </translation>
+    </message>
+    <message>
+        <source>QX736 : alarme</source>
+        <translation>QX736: alarm</translation>
+    </message>
+    <message>
+        <source>Commande d&apos;alarme impossible : </source>
+        <translation>Alarm command failed: </translation>
+    </message>
+    <message>
+        <source>Journal des alarmes impossible : </source>
+        <translation>Cannot write the alarm log: </translation>
+    </message>
+</context>
+<context>
+    <name>AlarmRules</name>
+    <message>
+        <source>Appareil déconnecté</source>
+        <translation>Meter disconnected</translation>
+    </message>
+</context>
+<context>
     <name>ChartFile</name>
     <message>
         <source>Lecture au-delà de la fin du fichier %1.</source>
@@ -281,6 +311,22 @@
         <source>Ajuster l&apos;axe Y de chaque bande à ses données</source>
         <translation>Fit each band&apos;s Y axis to its data</translation>
     </message>
+    <message>
+        <source>Alarmes…</source>
+        <translation>Alarms…</translation>
+    </message>
+    <message>
+        <source>Régler les alarmes</source>
+        <translation>Set the alarms</translation>
+    </message>
+    <message>
+        <source>Acquitter l&apos;alarme</source>
+        <translation>Acknowledge the alarm</translation>
+    </message>
+    <message>
+        <source>Alarme : cliquer pour l&apos;acquitter</source>
+        <translation>Alarm: click to acknowledge</translation>
+    </message>
 </context>
 <context>
     <name>DataLogger</name>
@@ -542,6 +588,160 @@ Do you want to save the real-time graph?</translation>
     <message>
         <source>Licence : GNU GPL version 3 ou ultérieure (GPL-3.0-or-later)</source>
         <translation>Licence: GNU GPL version 3 or later (GPL-3.0-or-later)</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmAlarmRules</name>
+    <message>
+        <source>au-dessus de</source>
+        <translation>above</translation>
+    </message>
+    <message>
+        <source>en dessous de</source>
+        <translation>below</translation>
+    </message>
+    <message>
+        <source>monte plus vite que</source>
+        <translation>rises faster than</translation>
+    </message>
+    <message>
+        <source>descend plus vite que</source>
+        <translation>falls faster than</translation>
+    </message>
+    <message>
+        <source>pas de mesure (----)</source>
+        <translation>no reading (----)</translation>
+    </message>
+    <message>
+        <source>hors plage (OL)</source>
+        <translation>over range (OL)</translation>
+    </message>
+    <message>
+        <source>appareil déconnecté</source>
+        <translation>meter disconnected</translation>
+    </message>
+    <message>
+        <source>Repère sur la courbe</source>
+        <translation>Mark on the curve</translation>
+    </message>
+    <message>
+        <source>Ligne dans la fenêtre Alarmes</source>
+        <translation>Line in the Alarms window</translation>
+    </message>
+    <message>
+        <source>Notification</source>
+        <translation>Notification</translation>
+    </message>
+    <message>
+        <source>Son</source>
+        <translation>Sound</translation>
+    </message>
+    <message>
+        <source>Commande</source>
+        <translation>Command</translation>
+    </message>
+    <message>
+        <source>Alarmes</source>
+        <translation>Alarms</translation>
+    </message>
+    <message>
+        <source>Limites en %1, vitesses en %2, durées en secondes.</source>
+        <translation>Limits in %1, rates in %2, durations in seconds.</translation>
+    </message>
+    <message>
+        <source>Voie</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>Condition</source>
+        <translation>Condition</translation>
+    </message>
+    <message>
+        <source>Limite</source>
+        <translation>Limit</translation>
+    </message>
+    <message>
+        <source>Hystérésis</source>
+        <translation>Hysteresis</translation>
+    </message>
+    <message>
+        <source>Durée</source>
+        <translation>Duration</translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation>Actions</translation>
+    </message>
+    <message>
+        <source>Couleur</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>Ajouter</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>« %1 » n&apos;est pas un nombre.</source>
+        <translation>“%1” is not a number.</translation>
+    </message>
+    <message>
+        <source>« %1 » : une valeur négative n&apos;a pas de sens ici.</source>
+        <translation>“%1”: a negative value makes no sense here.</translation>
+    </message>
+    <message>
+        <source>« %1 » : une durée va jusqu&apos;à 86400 secondes.</source>
+        <translation>“%1”: a duration goes up to 86400 seconds.</translation>
+    </message>
+    <message>
+        <source>Ligne %1 : </source>
+        <translation>Line %1: </translation>
+    </message>
+</context>
+<context>
+    <name>TfrmAlarms</name>
+    <message>
+        <source>Alarmes</source>
+        <translation>Alarms</translation>
+    </message>
+    <message>
+        <source>Heure</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Voie</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>Règle</source>
+        <translation>Rule</translation>
+    </message>
+    <message>
+        <source>Valeur</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Retour à la normale</source>
+        <translation>Back to normal</translation>
+    </message>
+    <message>
+        <source>Acquittée</source>
+        <translation>Acknowledged</translation>
+    </message>
+    <message>
+        <source>oui</source>
+        <translation>yes</translation>
     </message>
 </context>
 <context>

@@ -10,7 +10,7 @@ namespace qx {
 
 namespace {
 
-enum class Option { Simulate, Trace, Service, Language, Device, QuitAfterStart, Help, Version };
+enum class Option { Simulate, SimulateProfile, Trace, Service, Language, Device, QuitAfterStart, Help, Version };
 
 struct OptionRow {
     Option option;
@@ -22,6 +22,10 @@ struct OptionRow {
 
 const OptionRow kOptions[] = {
     {Option::Simulate, "simulate", "", "  --simulate         run against the built-in simulated meter\n"},
+    {Option::SimulateProfile, "simulate-profile", "FILE",
+     "  --simulate-profile FILE\n"
+     "                     the simulated meter follows the temperature profile in FILE\n",
+     "--simulate-profile needs a file"},
     {Option::Trace, "trace", "", "  --trace            print every exchange with the meter in hex on standard error\n"},
     {Option::Service, "service", "", "  --service          show the meter setup menu item\n"},
     {Option::Language, "language", "fr|en|de",
@@ -72,6 +76,15 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             continue;
         switch (option) {
         case Option::Simulate: c.simulate = true; break;
+        case Option::SimulateProfile:
+            // A profile is played by the simulated meter, so it implies --simulate.
+            c.simulateProfile = parser.value(o);
+            c.simulate = true;
+            if (c.simulateProfile.isEmpty()) {
+                c.ok = false;
+                c.error = QStringLiteral("--simulate-profile needs a file");
+            }
+            break;
         case Option::Trace: c.trace = true; break;
         case Option::Service: c.service = true; break;
         case Option::QuitAfterStart: c.quitAfterStart = true; break;

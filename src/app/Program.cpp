@@ -3,6 +3,9 @@
 
 #include "CommandLine.h"
 #include "core/ProgramInfo.h"
+#include "alarms/AlarmController.h"
+#include "alarms/AlarmSoundPlayer.h"
+#include "sim/SimulatedMeter.h"
 #include "device/MeterDevice.h"
 #include "TfrmAbout.h"
 #include "files/FileCommands.h"
@@ -49,12 +52,21 @@ Program::Program(const ProgramSeams &seams)
     m_files = std::make_unique<FileCommands>(*m_graphs, *m_dataLogger);
     if (!m_context->files)
         m_context->files = m_files.get();
+    AlarmNotifier *notifier = seams.notifier;
+    if (!notifier)
+        notifier = (m_notifier = std::make_unique<DesktopNotifier>()).get();
+    AlarmSound *sound = seams.sound;
+    if (!sound)
+        sound = (m_sound = std::make_unique<AlarmSoundPlayer>()).get();
+    m_alarms = std::make_unique<AlarmController>(*m_context, seams.settings, *notifier, *sound);
     connectCommands();
 }
 
 Program::~Program()
 {
-    // The windows go first: they hold the context and the subsystems' connections.
+    // The alarms go before the windows they show in, and those go first: they hold the
+    // context and the subsystems' connections.
+    m_alarms.reset();
     m_main.reset();
 }
 
@@ -90,6 +102,13 @@ void Program::connectCommands()
             graph->fitY();
     });
     QObject::connect(rt, &RealTimeController::windowWanted, main, [main] { main->showRealTimeGraph(); });
+    AlarmController *alarms = m_alarms.get();
+    on(Command::Alarms, alarms, [alarms] { alarms->editRules(); });
+    on(Command::AlarmIndicator, alarms, [alarms] {
+        alarms->acknowledge();
+        alarms->showWindow();
+    });
+    QObject::connect(alarms, &AlarmController::alarmRecorded, rt, &RealTimeController::recordAlarm);
     QObject::connect(main, &TfrmMain::firstShown, rt, [rt] { rt->offerInterruptedRecordings(); });
     Commands *commands = m_commands.get();
     QObject::connect(m_session.get(), &MeterSession::connectionChanged, commands,
@@ -171,6 +190,15 @@ int runApplication(int argc, char **argv)
     MeterDevice meter(clock, options.simulate, options.trace, nullptr, MeterChoice::fromArgument(options.device));
     if (!meter.faultScriptError().isEmpty())
         std::fprintf(stderr, "qx736: QX_SIM_FAULTS: %s\n", qPrintable(meter.faultScriptError()));
+    if (!options.simulateProfile.isEmpty()) {
+        QString why;
+        std::optional<SimProfile> profile = SimProfile::load(options.simulateProfile, &why);
+        if (!profile) {
+            std::fprintf(stderr, "qx736: --simulate-profile: %s\n", qPrintable(why));
+            return 2;
+        }
+        meter.simulated()->setProfile(std::move(profile));
+    }
     DeviceAccess *device = &meter.device();
 
     QtDialogs dialogs;

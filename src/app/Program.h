@@ -23,6 +23,9 @@ class MeterSession;
 class JournalFolder;
 class MeterAccessReport;
 class RealTimeController;
+class AlarmController;
+class AlarmNotifier;
+class AlarmSound;
 
 // What the program is run with; the real ones at start-up, stand-ins in tests.
 struct ProgramSeams {
@@ -38,6 +41,9 @@ struct ProgramSeams {
     QString recoveryFolder;
     // The meter in use and why it could not be opened, for the connection panel.
     const MeterAccessReport *meterAccess = nullptr;
+    // Desktop notifications and the alarm's sound; null: the desktop's and the speakers'.
+    AlarmNotifier *notifier = nullptr;
+    AlarmSound *sound = nullptr;
 };
 
 class Program final : private MainWindowParts {
@@ -58,6 +64,7 @@ public:
     RealTimeController &realTime() { return *m_realTime; }
     DataLoggerController &dataLogger() { return *m_dataLogger; }
     FileCommands &files() { return *m_files; }
+    AlarmController &alarms() { return *m_alarms; }
 
     // Files named on the command line, each opened as the open command would open it.
     // Returns those whose extension no window takes (nothing is done with them).
@@ -85,6 +92,9 @@ private:
     std::unique_ptr<RealTimeController> m_realTime;
     std::unique_ptr<DataLoggerController> m_dataLogger;
     std::unique_ptr<FileCommands> m_files;
+    std::unique_ptr<AlarmNotifier> m_notifier; // the program's own, when none is given
+    std::unique_ptr<AlarmSound> m_sound;
+    std::unique_ptr<AlarmController> m_alarms;
 };
 
 int runApplication(int argc, char **argv);

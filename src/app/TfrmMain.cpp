@@ -149,6 +149,8 @@ void TfrmMain::buildMenus()
     QMenu *realTime = m_menus[text::RealTime];
     realTime->addAction(item(Command::Run));
     realTime->addAction(item(Command::Stop));
+    realTime->addSeparator();
+    realTime->addAction(item(Command::Alarms));
 
     QMenu *logger = m_menus[text::DataLogger];
     logger->addAction(item(Command::LoadData));
@@ -248,6 +250,7 @@ void TfrmMain::buildToolBar()
         {Command::Print, "btnPrint"},      {Command::LoadData, "btnDataLogger"},
         {Command::OutputToGraph, "btnOutputToGraph"}, {Command::Run, "btnRun"},
         {Command::Stop, "btnStop"},        {Command::Contents, "SpeedButton8"},
+        {Command::Alarms, "btnAlarms"},    {Command::AlarmIndicator, "btnAlarmIndicator"},
     };
     for (const Button &b : buttons) {
         QToolButton *button = m_commands.button(b.command, b.name, bar);

@@ -3,6 +3,9 @@
 
 #include "CliMeter.h"
 #include "CliText.h"
+#include "alarms/AlarmActions.h"
+#include "core/DayCount.h"
+#include "sim/SimulatedMeter.h"
 #include "core/FileErrors.h"
 #include "chart/ChartFile.h"
 #include "files/TextLines.h"
@@ -65,7 +68,11 @@ int fail(const Options &o, const QString &message, int exitCode = kExitFailed)
 
 QString withCode(const QString &text, int code) { return QStringLiteral("%1 (code %2)").arg(text).arg(code); }
 
-void print(const QString &text) { std::fputs(text.toUtf8().constData(), stdout); }
+void print(const QString &text, std::FILE *to = stdout)
+{
+    std::fputs(text.toUtf8().constData(), to);
+    std::fflush(to);
+}
 
 // --- text out -------------------------------------------------------------------------
 
@@ -359,12 +366,32 @@ int live(const Options &o, Meter &meter)
         writeLine(sampleLine(sample, TextFormat::Csv));
         ++count;
     });
+    // The rules the program runs, on every reading; what they say goes to standard error.
+    bool alarmed = false;
+    AlarmMonitor monitor(session);
+    monitor.setRules(o.alarms);
+    QObject::connect(&monitor, &AlarmMonitor::alarm, &session, [&](AlarmNotice n) {
+        n.fahrenheit = false; // the tool speaks °C, as its rules do
+        const QString value = n.valueText(false);
+        print(QStringLiteral("%1 %2 %3%4\n")
+                  .arg(fromDayCount(n.event.time).toString(Qt::ISODate),
+                       n.event.entered ? QStringLiteral("alarm") : QStringLiteral("normal"), n.ruleText(),
+                       value.isEmpty() ? QString() : QStringLiteral(": ") + value),
+              stderr);
+        if (!n.event.entered)
+            return;
+        alarmed = true;
+        QString why;
+        if (!o.onAlarm.isEmpty() && !startAlarmCommand(o.onAlarm, n, &why))
+            print(QStringLiteral("qx736-cli: --on-alarm: %1\n").arg(why), stderr);
+    });
     QObject::connect(&session, &MeterSession::connectionChanged, &session, [&](bool connected) { lost = !connected; });
     session.setRealTimeRate(o.intervalSeconds);
     session.setSampling(true);
     session.mainTimer().start();
     constexpr int kLoopMs = 50;
-    while (!stopRequested() && !lost && !writeFailed && (o.samples == 0 || count < o.samples))
+    while (!stopRequested() && !lost && !writeFailed && (o.samples == 0 || count < o.samples) &&
+           !(alarmed && o.exitOnAlarm))
         meter.clock().pumpWait(kLoopMs);
     session.mainTimer().stop();
     session.setSampling(false);
@@ -373,6 +400,8 @@ int live(const Options &o, Meter &meter)
     if (writeFailed || !closed)
         return fail(o, o.output.isEmpty() ? QStringLiteral("cannot write to standard output")
                                           : QStringLiteral("cannot write %1").arg(o.output));
+    if (alarmed && o.exitOnAlarm)
+        return kExitAlarm;
     if (lost)
         return fail(o, QStringLiteral("the meter stopped answering"));
     return kExitOk;
@@ -576,6 +605,12 @@ int meterCommand(const Options &o)
     const bool virtualTime = o.simulate && qEnvironmentVariableIntValue("QX_SIM_VIRTUAL_TIME") == 1;
     Meter meter(o.simulate, o.trace, virtualTime, MeterChoice::fromArgument(o.device));
     QString error;
+    if (!o.simulateProfile.isEmpty()) {
+        std::optional<SimProfile> profile = SimProfile::load(o.simulateProfile, &error);
+        if (!profile)
+            return fail(o, error);
+        meter.simulated()->setProfile(std::move(profile));
+    }
     if (!meter.acquire(error))
         return fail(o, error);
     const bool liveState = o.command == Command::Download || o.command == Command::Live;

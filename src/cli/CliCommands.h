@@ -12,6 +12,7 @@ enum ExitCode : int {
     kExitOk = 0,
     kExitFailed = 1, // the meter or a file failed
     kExitUsage = 2,
+    kExitAlarm = 3, // live --exit-on-alarm: an alarm fired
 };
 
 // Runs a parsed command line: help, usage errors and the commands. Messages go to

@@ -67,6 +67,8 @@ public:
     QString modelDigits() const;
 
     MeterSession &session() { return *m_session; }
+    // The simulated meter; null for the real one.
+    SimulatedMeter *simulated() { return m_meter->simulated(); }
     Clock &clock() { return *m_clock; }
     DeviceAccess &device() { return *m_device; }
 

@@ -4,6 +4,7 @@
 #include "core/DayCount.h"
 
 #include <QCommandLineParser>
+#include <QProcess>
 #include <array>
 
 namespace qx::cli {
@@ -24,11 +25,21 @@ const std::array<CommandInfo, 10> kCommands = {{
      "Exit 1 when no meter answers.\n"},
     {Command::Live, "live", 0,
      "Usage: qx736-cli [--simulate] [--trace] live [--interval S] [--samples N] [-o FILE]\n"
+     "                 [--alarm RULE]... [--on-alarm CMD] [--exit-on-alarm]\n"
      "Prints a header line, then one line per sample: the local time (ISO 8601) and T1 to T4\n"
      "in degrees Celsius, separated by commas; \"OL\" for over range, nothing for no reading.\n"
      "  --interval S   seconds between samples, 1 to 86400 (default 2)\n"
      "  --samples N    stop after N samples (default: until Ctrl-C)\n"
      "  -o FILE        write the lines to FILE instead of standard output\n"
+     "  --alarm RULE   watch the readings (repeatable), in degrees Celsius: T1>100, T2<-5,\n"
+     "                 T1 rise>5/min, T1 fall>5/min (over a minute), T3 ----, T4 OL; then\n"
+     "                 optionally \"for 10s\" (how long it must hold) and \"hyst 2\" (the\n"
+     "                 band the reading must leave by to be back to normal)\n"
+     "  --on-alarm CMD run CMD (no shell) when an alarm fires, with QX736_EVENT,\n"
+     "                 QX736_CHANNEL, QX736_RULE, QX736_VALUE and QX736_TIME in its environment\n"
+     "  --exit-on-alarm  stop at the first alarm, exit 3\n"
+     "Each alarm and return to normal is a line on standard error:\n"
+     "  TIME alarm RULE: VALUE   /   TIME normal RULE: VALUE\n"
      "Ctrl-C (or SIGTERM, SIGHUP) ends it cleanly: the last line is complete, exit 0.\n"},
     {Command::Download, "download", 0,
      "Usage: qx736-cli [--simulate] [--trace] download -o FILE.ch4 [--csv FOLDER]\n"
@@ -109,8 +120,8 @@ void readFormat(const QString &f, Options &o)
         o.error = QStringLiteral("--format is csv or tsv, not \"%1\"").arg(f);
 }
 
-// The command is the first word that is neither an option nor the value of --device, the
-// one option before it that takes a value. Sets the command (or the error of an unknown one) in `o`; `rest` gets the program
+// The command is the first word that is neither an option nor the value of one of the two
+// options before it that take a value (--device, --simulate-profile). Sets the command (or the error of an unknown one) in `o`; `rest` gets the program
 // and every other argument, for the option parser.
 const CommandInfo *takeCommand(const QStringList &arguments, Options &o, QStringList &rest)
 {
@@ -132,6 +143,8 @@ const CommandInfo *takeCommand(const QStringList &arguments, Options &o, QString
             continue;
         }
         rest << a;
+        if (!info && a == QLatin1String("--simulate-profile") && i + 1 < arguments.size())
+            rest << arguments[++i];
     }
     return info;
 }
@@ -151,13 +164,17 @@ struct OptionSet {
     const QCommandLineOption format{QStringLiteral("format"), QString(), QStringLiteral("format")};
     const QCommandLineOption locale{QStringLiteral("locale")};
     const QCommandLineOption yes{QStringLiteral("yes")};
+    const QCommandLineOption simulateProfile{QStringLiteral("simulate-profile"), QString(), QStringLiteral("file")};
+    const QCommandLineOption alarm{QStringLiteral("alarm"), QString(), QStringLiteral("rule")};
+    const QCommandLineOption onAlarm{QStringLiteral("on-alarm"), QString(), QStringLiteral("command")};
+    const QCommandLineOption exitOnAlarm{QStringLiteral("exit-on-alarm")};
 
     void addTo(QCommandLineParser &parser, Command command) const
     {
-        parser.addOptions({help, version, simulate, trace, device});
+        parser.addOptions({help, version, simulate, trace, device, simulateProfile});
         switch (command) {
         case Command::Live:
-            parser.addOptions({interval, samples, output});
+            parser.addOptions({interval, samples, output, alarm, onAlarm, exitOnAlarm});
             break;
         case Command::Download:
             parser.addOptions({output, csv});
@@ -186,6 +203,21 @@ void readCommandOptions(const QCommandLineParser &parser, const OptionSet &optio
         else if (parser.isSet(options.samples) && !positiveInt(parser.value(options.samples), 1'000'000'000, o.samples))
             o.error = QStringLiteral("--samples takes a count from 1");
         o.output = parser.value(options.output);
+        for (const QString &text : parser.values(options.alarm)) {
+            QString why;
+            const std::optional<AlarmRule> rule = parseAlarmRule(text, &why);
+            if (!rule) {
+                o.error = why;
+                break;
+            }
+            o.alarms.push_back(*rule);
+        }
+        o.onAlarm = parser.value(options.onAlarm);
+        o.exitOnAlarm = parser.isSet(options.exitOnAlarm);
+        if (o.ok() && (!o.onAlarm.isEmpty() || o.exitOnAlarm) && o.alarms.empty())
+            o.error = QStringLiteral("--on-alarm and --exit-on-alarm need an --alarm");
+        else if (o.ok() && parser.isSet(options.onAlarm) && QProcess::splitCommand(o.onAlarm).isEmpty())
+            o.error = QStringLiteral("--on-alarm needs a command");
         break;
     case Command::Download:
         o.output = parser.value(options.output);
@@ -249,10 +281,13 @@ QString helpText(Command command)
         "  --trace      print every exchange with the meter in hex on standard error\n"
         "  --device D   the meter with serial number D, or at device node D (/dev/hidraw3);\n"
         "               without it, the first meter found\n"
+        "  --simulate-profile FILE  the simulated meter follows the temperature profile in FILE\n"
+        "               (lines \"SECONDS T1 T2 T3 T4\", readings in °C, ---- or OL; implies --simulate)\n"
         "  --help       this text; COMMAND --help: the command's own\n"
         "  --version    the version and licence\n"
         "\n"
-        "Exit status: 0 done, 1 the meter or a file failed, 2 bad usage.\n");
+        "Exit status: 0 done, 1 the meter or a file failed, 2 bad usage, 3 live --exit-on-alarm\n"
+        "saw an alarm.\n");
 }
 
 Options parseArguments(const QStringList &arguments)
@@ -279,7 +314,13 @@ Options parseArguments(const QStringList &arguments)
         o.error = QStringLiteral("no command given");
         return o;
     }
-    o.simulate = parser.isSet(options.simulate);
+    o.simulateProfile = parser.value(options.simulateProfile);
+    if (parser.isSet(options.simulateProfile) && o.simulateProfile.isEmpty()) {
+        o.error = QStringLiteral("--simulate-profile needs a file");
+        return o;
+    }
+    // A profile is played by the simulated meter only.
+    o.simulate = parser.isSet(options.simulate) || !o.simulateProfile.isEmpty();
     o.trace = parser.isSet(options.trace);
     if (parser.isSet(options.device)) {
         o.device = parser.value(options.device);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line of qx736-cli: which command, its options, and the help of each.
+#include "alarms/AlarmRules.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,10 +19,14 @@ struct Options {
     bool simulate = false; // the built-in simulated meter instead of USB
     bool trace = false;    // every device call in hex on standard error
     QString device;        // --device: the meter's serial number or device node; empty: the first
+    QString simulateProfile; // --simulate-profile: the simulated meter follows this file
 
     int intervalSeconds = 2; // live: seconds between samples
     int samples = 0;         // live: 0 until stopped
     QString output;          // -o: live, download, export
+    std::vector<AlarmRule> alarms; // live --alarm, in °C
+    QString onAlarm;               // live --on-alarm: the command run when an alarm fires
+    bool exitOnAlarm = false;      // live --exit-on-alarm
     QString csvFolder;       // download --csv
     QString file;            // list, export: the file read
     int set = 0;             // export --set, from 1; 0 when not given

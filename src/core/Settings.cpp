@@ -28,6 +28,7 @@ AppSettings UserSettingsStore::load() const
     s.realTimeRate = readInt(store, "RealTimeRate", kDefaultRealTimeRate);
     s.annoColor = readInt(store, "AnnoColor", kDefaultAnnoColor);
     s.language = languageFromCode(store.value("Language").toString()).value_or(kDefaultLanguage);
+    s.alarmRules = store.value("AlarmRules").toStringList();
     return s;
 }
 
@@ -37,6 +38,7 @@ void UserSettingsStore::save(const AppSettings &settings)
     store.setValue("RealTimeRate", settings.realTimeRate);
     store.setValue("AnnoColor", settings.annoColor);
     store.setValue("Language", languageCode(settings.language));
+    store.setValue("AlarmRules", settings.alarmRules);
     store.sync();
 }
 

@@ -4,6 +4,7 @@
 #include "Language.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace qx {
 
@@ -14,6 +15,7 @@ struct AppSettings {
     int realTimeRate = kDefaultRealTimeRate; // seconds between real-time samples
     int annoColor = kDefaultAnnoColor;       // 0x00BBGGRR
     Language language = kDefaultLanguage;    // the interface language the user chose
+    QStringList alarmRules{};                // one stored alarm rule each
 };
 
 // Where the settings live between runs. Values that are missing or unreadable take their
@@ -26,7 +28,7 @@ public:
 };
 
 // The user's settings: organisation and application "QX736", values RealTimeRate,
-// AnnoColor and Language ("fr", "en" or "de").
+// AnnoColor, Language ("fr", "en" or "de") and AlarmRules.
 class UserSettingsStore final : public SettingsStore {
 public:
     AppSettings load() const override;

@@ -93,6 +93,35 @@ private:
     bool m_unsaved = true;
 };
 
+// An alarm's mark: its rule's short text at the reading, or at the top of the first band
+// when the channel had no reading to show.
+void markAlarm(ChartModel &m, AnnotationState &annotations, const JournalAlarm &a)
+{
+    const int slot = takeAnnotationNumber(annotations.counter, m);
+    m.setAnnotationType(slot, kAnnotationText);
+    m.setAnnotationX(slot, a.time);
+    m.setAnnotationY(slot, a.hasMarkY ? double(a.markY) : m.getMaxY());
+    m.setAnnotationText(slot, alarmShortText(AlarmKind(a.kind), a.channel, a.limit, a.fahrenheit));
+    m.setAnnotationColor(slot, int(a.color));
+}
+
+JournalAlarm journalAlarm(const AlarmNotice &n)
+{
+    JournalAlarm a;
+    a.time = n.event.time;
+    a.channel = quint8(n.rule.channel);
+    a.kind = quint8(n.rule.kind);
+    a.backToNormal = !n.event.entered;
+    a.fahrenheit = n.fahrenheit;
+    a.hasMarkY = n.hasMarkY;
+    a.marked = n.event.entered && (n.rule.actions & kAlarmMark);
+    a.markY = n.markY;
+    a.limit = float(n.rule.limit);
+    a.color = quint32(n.rule.color);
+    a.value = n.event.value;
+    return a;
+}
+
 } // namespace
 
 RealTimeController::RealTimeController(GraphWindows &graphs, JournalFolder *journals, QObject *parent)
@@ -245,6 +274,22 @@ bool RealTimeController::appendSample(const LiveSample &sample)
     return true;
 }
 
+bool RealTimeController::recordAlarm(const AlarmNotice &notice)
+{
+    TfrmGraph *g = window();
+    if (!g || !m_recording.running())
+        return false;
+    const JournalAlarm a = journalAlarm(notice);
+    if (a.marked) {
+        markAlarm(g->model(), m_graphs.annotations(), a);
+        m_recording.setUnsaved(true);
+        g->redrawChart();
+    }
+    if (m_journal.isOpen() && !m_journal.append(a, m_context.session.clock().tickMs()))
+        m_context.host.showStatus(text::noJournal(translated(text::cannotWrite)));
+    return true;
+}
+
 void RealTimeController::emptyChart(TfrmGraph &g)
 {
     dropJournal();
@@ -372,6 +417,9 @@ bool RealTimeController::restore(const QString &path, const JournalContent &cont
     for (const LiveSample &s : content.samples)
         replay.append(m, s);
     replay.finish(m, content.samples.empty() ? h.startTime : content.samples.back().time);
+    for (const JournalAlarm &a : content.alarms)
+        if (a.marked)
+            markAlarm(m, m_graphs.annotations(), a);
     g->followSplitState();
     g->showStatistics();
     g->rebuildChart();

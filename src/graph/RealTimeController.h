@@ -5,6 +5,7 @@
 #include "RealTimeRecording.h"
 #include "RecordingJournal.h"
 #include "TfrmGraph.h"
+#include "alarms/AlarmMonitor.h"
 
 #include <QObject>
 #include <QPointer>
@@ -35,6 +36,11 @@ public:
     bool appendSample(const LiveSample &sample);
     void changeInterval();
     void clearRealTime();
+
+    // An alarm or its return to normal during the recording: into the journal, and an alarm
+    // of a rule that marks the chart as a text annotation at the reading, in the rule's
+    // colour. False when no recording runs.
+    bool recordAlarm(const AlarmNotice &notice);
 
     // At start-up: offers back the recordings an interrupted program left behind.
     void offerInterruptedRecordings();

@@ -18,14 +18,6 @@ inline constexpr double kInitialSpanSeconds = 100;     // X span of a fresh Run
 inline constexpr double kStartupExtensionSeconds = 10; // axis push past a late sample
 inline constexpr int kStopWaitLimitMs = 2500;
 
-// The channel status byte: bit n−1 is over-range, bit n+3 no reading (channel n = 1..4).
-inline bool channelOverRange(std::uint8_t status, int channel) { return status & (1u << channel); }
-inline bool channelNoReading(std::uint8_t status, int channel) { return status & (1u << (channel + 4)); }
-inline bool channelFlagged(std::uint8_t status, int channel)
-{
-    return channelOverRange(status, channel) || channelNoReading(status, channel);
-}
-
 // "OL", "----", or the reading with one decimal, "@" and the sample's date and time.
 QString sampleExtremeText(const LiveSample &sample, int channel);
 

@@ -96,6 +96,43 @@ std::array<char, kJournalRecordSize> encodeRecord(quint32 number, const LiveSamp
     return r;
 }
 
+std::array<char, kJournalRecordSize> encodeAlarm(const JournalAlarm &a)
+{
+    std::array<char, kJournalRecordSize> r{};
+    char *p = r.data();
+    put<quint32>(p, kJournalAlarmMark);
+    putDouble(p, a.time);
+    *p++ = char(a.channel);
+    *p++ = char(a.kind);
+    *p++ = char((a.backToNormal ? 1 : 0) | (a.fahrenheit ? 2 : 0) | (a.hasMarkY ? 4 : 0) | (a.marked ? 8 : 0));
+    ++p;
+    putFloat(p, a.markY);
+    putFloat(p, a.limit);
+    put<quint32>(p, a.color);
+    putFloat(p, a.value);
+    put<quint32>(p, quint32(crc32_z(0, reinterpret_cast<const Bytef *>(r.data()), kJournalRecordSize - 4)));
+    return r;
+}
+
+JournalAlarm decodeAlarm(const char *q)
+{
+    JournalAlarm a;
+    a.time = getDouble(q);
+    a.channel = quint8(*q++);
+    a.kind = quint8(*q++);
+    const quint8 flags = quint8(*q++);
+    a.backToNormal = flags & 1;
+    a.fahrenheit = flags & 2;
+    a.hasMarkY = flags & 4;
+    a.marked = flags & 8;
+    ++q;
+    a.markY = getFloat(q);
+    a.limit = getFloat(q);
+    a.color = get<quint32>(q);
+    a.value = getFloat(q);
+    return a;
+}
+
 bool fail(QString *error, const QString &text)
 {
     if (error)
@@ -154,7 +191,9 @@ JournalRead readJournal(const QString &path, JournalContent &content, QString *e
     const qint64 records = (size - f.pos()) / kJournalRecordSize;
     content.tornTail = (size - f.pos()) % kJournalRecordSize != 0;
     content.samples.reserve(std::size_t(std::min<qint64>(records, h.plannedCount)));
-    for (qint64 i = 0; i < records && i < qint64(h.plannedCount); ++i) {
+    // Alarms come between the samples and take no sample number.
+    qint64 i = 0;
+    for (qint64 read = 0; read < records && i < qint64(h.plannedCount); ++read) {
         char r[kJournalRecordSize];
         if (f.read(r, kJournalRecordSize) != kJournalRecordSize) {
             content.tornTail = true;
@@ -163,10 +202,22 @@ JournalRead readJournal(const QString &path, JournalContent &content, QString *e
         const char *q = r;
         const quint32 number = get<quint32>(q);
         const quint32 check = qFromLittleEndian<quint32>(r + kJournalRecordSize - 4);
-        if (check != crc32_z(0, reinterpret_cast<const Bytef *>(r), kJournalRecordSize - 4) || number != quint32(i)) {
+        const bool checked = check == crc32_z(0, reinterpret_cast<const Bytef *>(r), kJournalRecordSize - 4);
+        if (checked && number == kJournalAlarmMark) {
+            const JournalAlarm a = decodeAlarm(q);
+            // An alarm that cannot be one ends the journal as a spoiled record does.
+            if (a.channel > 3 || a.kind > 6 /* the seven kinds of rule */ || !std::isfinite(a.time) || a.color > 0xFFFFFF) {
+                content.tornTail = true;
+                break;
+            }
+            content.alarms.push_back(a);
+            continue;
+        }
+        if (!checked || number != quint32(i)) {
             content.tornTail = true; // a torn or spoiled write ends the recording there
             break;
         }
+        ++i;
         LiveSample s;
         s.time = getDouble(q);
         s.channelStatus = quint8(*q++);
@@ -175,7 +226,7 @@ JournalRead readJournal(const QString &path, JournalContent &content, QString *e
             t = getFloat(q);
         content.samples.push_back(s);
     }
-    if (qint64(content.samples.size()) < records)
+    if (qint64(content.samples.size() + content.alarms.size()) < records)
         content.tornTail = true;
     return JournalRead::Ok;
 }
@@ -207,13 +258,24 @@ bool RecordingJournal::append(const LiveSample &sample, qint64 nowMs)
 {
     if (!m_file.isOpen())
         return false;
-    const auto r = encodeRecord(m_next, sample);
+    if (!write(encodeRecord(m_next, sample), nowMs))
+        return false;
+    ++m_next;
+    return true;
+}
+
+bool RecordingJournal::append(const JournalAlarm &alarm, qint64 nowMs)
+{
+    return m_file.isOpen() && write(encodeAlarm(alarm), nowMs);
+}
+
+bool RecordingJournal::write(const std::array<char, kJournalRecordSize> &r, qint64 nowMs)
+{
     // Unbuffered: the record reaches the system at once, whatever happens to this program.
     if (m_file.write(r.data(), kJournalRecordSize) != kJournalRecordSize) {
         m_file.close();
         return false;
     }
-    ++m_next;
     if (nowMs - m_lastSyncMs >= kJournalSyncIntervalMs)
         sync(nowMs);
     return true;

@@ -10,6 +10,10 @@
 //            block as prepared for the Run, u32 CRC-32 of everything before it
 //   records: 36 bytes each: u32 sample number, f64 time (day count), u8 channel status,
 //            3 bytes 0, 4 x f32 temperatures (°C), u32 CRC-32 of the 32 bytes before it
+//   alarms:  36 bytes among the records: u32 0xFFFFFFFF, f64 time, u8 channel, u8 kind,
+//            u8 flags (bit 0 back to normal, bit 1 °F shown, bit 2 mark Y given, bit 3
+//            marked on the chart), u8 0,
+//            f32 mark Y (°C), f32 limit, u32 colour (0x00BBGGRR), f32 value, u32 CRC-32
 // A record whose check or number is wrong ends the journal: a torn last write is dropped,
 // never read as data.
 #include "meter/MeterSession.h"
@@ -17,6 +21,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -39,9 +44,28 @@ struct JournalHeader {
     QByteArray chartState;    // the chart as prepared before the Run started
 };
 
+// An alarm of the recording, or its return to normal: enough to put its mark back.
+struct JournalAlarm {
+    double time = 0; // day count
+    quint8 channel = 0;
+    quint8 kind = 0; // AlarmKind
+    bool backToNormal = false;
+    bool fahrenheit = false;
+    bool hasMarkY = false;
+    bool marked = false; // the alarm put a mark on the chart
+    float markY = 0; // °C
+    float limit = 0;
+    quint32 color = 0;
+    float value = 0;
+
+    bool operator==(const JournalAlarm &) const = default;
+};
+inline constexpr quint32 kJournalAlarmMark = 0xFFFFFFFFu;
+
 struct JournalContent {
     JournalHeader header;
     std::vector<LiveSample> samples;
+    std::vector<JournalAlarm> alarms;
     bool tornTail = false; // bytes after the last whole record were dropped
 };
 
@@ -63,6 +87,8 @@ public:
     // One sample, written and flushed; the disk is asked to keep it at most every few
     // seconds. False when the write failed: the journal is closed and kept.
     bool append(const LiveSample &sample, qint64 nowMs);
+    // An alarm beside the samples, written and flushed the same way.
+    bool append(const JournalAlarm &alarm, qint64 nowMs);
     // No more samples: synced and closed, the file kept until the user decides.
     void close();
     // The user has decided about the recording: the file goes.
@@ -70,6 +96,7 @@ public:
 
 private:
     void sync(qint64 nowMs);
+    bool write(const std::array<char, kJournalRecordSize> &record, qint64 nowMs);
 
     QFile m_file;
     QString m_path;

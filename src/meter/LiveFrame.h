@@ -45,6 +45,15 @@ struct LiveState {
     bool on(Indicator i) const { return indicator[std::size_t(i)]; }
 };
 
+// The channel status byte: bit n−1 is over-range, bit n+3 no reading (channel n = 1..4,
+// passed as 0..3).
+inline bool channelOverRange(std::uint8_t status, int channel) { return status & (1u << channel); }
+inline bool channelNoReading(std::uint8_t status, int channel) { return status & (1u << (channel + 4)); }
+inline bool channelFlagged(std::uint8_t status, int channel)
+{
+    return channelOverRange(status, channel) || channelNoReading(status, channel);
+}
+
 // Start mark 0x02 at byte 0 and end mark 0x03 at byte 63.
 bool liveFrameMarksValid(const std::uint8_t *frame);
 // Decodes a 64-byte frame whose marks are valid.

@@ -428,11 +428,19 @@ SimulatedMeter::Channels SimulatedMeter::measuredAt(qint64 tick) const
 {
     const qint64 sampleTick = tick - tick % kSampleMs;
     Channels c;
+    std::array<SimProfile::Channel, 4> followed{};
+    if (m_profile)
+        followed = m_profile->at(double(sampleTick - m_profileStartMs) / 1000.0);
     for (int ch = 0; ch < 4; ++ch) {
         const auto i = std::size_t(ch);
         c[i].celsius = m_pinned[i] ? *m_pinned[i] : autoReading(ch, sampleTick);
         c[i].overRange = m_overRange[i];
         c[i].open = m_noReading[i];
+        if (m_profile && !m_pinned[i]) {
+            c[i].celsius = std::round(followed[i].celsius * 10.0) / 10.0; // the meter's resolution
+            c[i].overRange = c[i].overRange || followed[i].state == SimProfile::State::OverRange;
+            c[i].open = c[i].open || followed[i].state == SimProfile::State::NoReading;
+        }
     }
     return c;
 }
@@ -545,6 +553,13 @@ void SimulatedMeter::setAutoReadings(bool on)
     const Channels now = measuredAt(m_clock.tickMs());
     for (std::size_t ch = 0; ch < 4; ++ch)
         m_pinned[ch] = on ? std::nullopt : std::optional<double>(now[ch].celsius);
+}
+
+void SimulatedMeter::setProfile(std::optional<SimProfile> profile)
+{
+    update(); // what was measured until now stays as it was
+    m_profile = std::move(profile);
+    m_profileStartMs = m_clock.tickMs();
 }
 
 double SimulatedMeter::reading(int channel) const

@@ -10,6 +10,7 @@
 #include "core/Clock.h"
 #include "meter/DeviceAccess.h"
 #include "sim/SimLoggerMemory.h"
+#include "sim/SimProfile.h"
 
 #include <array>
 #include <cstdint>
@@ -105,6 +106,9 @@ public:
     void setOpen(int channel, bool on); // no thermocouple: "----"
     // On: every channel moves by itself again. Off: every channel stays where it is now.
     void setAutoReadings(bool on);
+    // The channels that are not pinned follow `profile` from now on (its time 0 is now),
+    // over-range and no-reading included; without one they move by themselves.
+    void setProfile(std::optional<SimProfile> profile);
     double reading(int channel) const; // the measured value in °C, whatever the display shows
     bool channelOverRange(int channel) const;
     bool channelOpen(int channel) const;
@@ -255,6 +259,8 @@ private:
 
     // Measurements.
     std::array<std::optional<double>, 4> m_pinned;
+    std::optional<SimProfile> m_profile;
+    qint64 m_profileStartMs = 0;
     std::array<bool, 4> m_overRange{};
     std::array<bool, 4> m_noReading{};
 

@@ -56,6 +56,10 @@ const CommandText kCommands[] = {
      QStyle::SP_CustomBase, false},
     {Command::FitY, "FitY1", QT_TRANSLATE_NOOP("Commands", "Ajuster Y"),
      QT_TRANSLATE_NOOP("Commands", "Ajuster l'axe Y de chaque bande à ses données"), QStyle::SP_CustomBase, false},
+    {Command::Alarms, "Alarms1", QT_TRANSLATE_NOOP("Commands", "Alarmes…"),
+     QT_TRANSLATE_NOOP("Commands", "Régler les alarmes"), QStyle::SP_FileDialogListView, false},
+    {Command::AlarmIndicator, "AlarmIndicator1", QT_TRANSLATE_NOOP("Commands", "Acquitter l'alarme"),
+     QT_TRANSLATE_NOOP("Commands", "Alarme : cliquer pour l'acquitter"), QStyle::SP_MessageBoxWarning, true},
 };
 
 } // namespace
@@ -80,6 +84,7 @@ Commands::Commands(QObject *parent) : QObject(parent)
     setEnabled(Command::Run, false);
     setEnabled(Command::Stop, false);
     activeWindowChanged(WindowKind::Other);
+    setAlarmState(false, false);
 }
 
 void Commands::retranslate()
@@ -139,6 +144,14 @@ void Commands::realTimeWindowClosed()
     if (m_connected)
         setEnabled(Command::Run, true);
     setEnabled(Command::Stop, false);
+}
+
+void Commands::setAlarmState(bool active, bool unacknowledged)
+{
+    QAction *a = action(Command::AlarmIndicator);
+    // Checked: lit. A click on a lit, acknowledged but still active alarm does nothing more.
+    a->setChecked(active || unacknowledged);
+    setEnabled(Command::AlarmIndicator, active || unacknowledged);
 }
 
 void Commands::activeWindowChanged(WindowKind kind)

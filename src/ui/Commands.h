@@ -33,8 +33,10 @@ enum class Command {
     ExportPicture,
     PrintPreview,
     FitY,
+    Alarms,         // the alarm rules dialog
+    AlarmIndicator, // lit while an alarm is active or not acknowledged; acknowledges
 };
-inline constexpr int kCommandCount = int(Command::FitY) + 1;
+inline constexpr int kCommandCount = int(Command::AlarmIndicator) + 1;
 
 class Commands : public QObject {
     Q_OBJECT
@@ -59,6 +61,9 @@ public:
     // Another child window became active (Other: none is): tables can be turned into
     // graphs, graphs exported as pictures and fitted, tables and graphs previewed.
     void activeWindowChanged(WindowKind kind);
+    // An alarm is active, or one has not been acknowledged yet: the indicator lights and
+    // (for the latter) can be clicked.
+    void setAlarmState(bool active, bool unacknowledged);
 
 private:
     void setEnabled(Command command, bool on);

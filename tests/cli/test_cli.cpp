@@ -90,6 +90,8 @@ private slots:
     void downloadLinkFaults_data();
     void downloadLinkFaults();
     void liveSamples();
+    void liveAlarms();
+    void liveExitsOnAlarm();
     void liveStopsCleanlyOnSignal_data();
     void liveStopsCleanlyOnSignal();
     void exportGraphFile_data();
@@ -136,6 +138,16 @@ void TestCli::exitCodes_data()
                                        << "qx736-cli: info: the meter did not carry out the command (code 204)";
     QTest::newRow("bad fault script") << QStringList{"--simulate", "identify"} << "read:x" << 1
                                       << "QX_SIM_FAULTS: unreadable fault \"read:x\"";
+    QTest::newRow("unreadable alarm") << QStringList{"--simulate", "live", "--alarm", "T5>1"} << "" << 2
+                                      << "cannot read the alarm \"T5>1\"";
+    QTest::newRow("exit on alarm without one") << QStringList{"--simulate", "live", "--exit-on-alarm"} << "" << 2
+                                               << "--on-alarm and --exit-on-alarm need an --alarm";
+    QTest::newRow("empty alarm command") << QStringList{"--simulate", "live", "--alarm", "T1>1", "--on-alarm", " "} << ""
+                                         << 2 << "--on-alarm needs a command";
+    QTest::newRow("missing profile") << QStringList{"--simulate-profile", "missing.txt", "live"} << "" << 1
+                                     << "qx736-cli: live: missing.txt: ";
+    QTest::newRow("profile without a file") << QStringList{"live", "--simulate-profile="} << "" << 2
+                                            << "--simulate-profile needs a file";
     QTest::newRow("stall without its length") << QStringList{"--simulate", "identify"} << "read:9,stall:5" << 1
                                               << "QX_SIM_FAULTS: unreadable fault \"stall:5\"";
 }
@@ -194,10 +206,13 @@ void TestCli::identify()
                         "  --trace      print every exchange with the meter in hex on standard error\n"
                         "  --device D   the meter with serial number D, or at device node D (/dev/hidraw3);\n"
                         "               without it, the first meter found\n"
+                        "  --simulate-profile FILE  the simulated meter follows the temperature profile in FILE\n"
+                        "               (lines \"SECONDS T1 T2 T3 T4\", readings in °C, ---- or OL; implies --simulate)\n"
                         "  --help       this text; COMMAND --help: the command's own\n"
                         "  --version    the version and licence\n"
                         "\n"
-                        "Exit status: 0 done, 1 the meter or a file failed, 2 bad usage.\n"));
+                        "Exit status: 0 done, 1 the meter or a file failed, 2 bad usage, 3 live --exit-on-alarm\n"
+                        "saw an alarm.\n"));
 }
 
 void TestCli::downloadListExport()
@@ -450,6 +465,47 @@ void TestCli::liveSamples()
     QCOMPARE(f.exitCode, 0);
     QVERIFY(f.out.isEmpty());
     QCOMPARE(readFile(folder.filePath("live.csv")), r.out);
+}
+
+// An oven's profile: T1 up to 120 °C in a minute and down again. Each alarm and return to
+// normal is a line on standard error; the samples go on as before.
+void TestCli::liveAlarms()
+{
+    QTemporaryDir folder;
+    QFile profile(folder.filePath("oven.txt"));
+    QVERIFY(profile.open(QIODevice::WriteOnly));
+    profile.write("# seconds T1 T2 T3 T4\n0 20 20 20 20\n60 120 20 20 20\n120 20 20 20 20\n");
+    profile.close();
+    const Run r = cli({"--simulate-profile", "oven.txt", "live", "--samples", "70", "--alarm", "T1>100", "--alarm",
+                       "T2<-5"},
+                      simulatedEnvironment(), folder.path());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out.count('\n'), 71);
+    QCOMPARE(r.err, QByteArray("2026-03-14T09:30:48 alarm T1 > 100 °C: 100.8 °C\n"
+                               "2026-03-14T09:31:13 normal T1 > 100 °C: 98.3 °C\n"));
+}
+
+// --exit-on-alarm ends at the first alarm with exit status 3, after starting the command
+// with the alarm's values in its environment.
+void TestCli::liveExitsOnAlarm()
+{
+    QTemporaryDir folder;
+    QFile profile(folder.filePath("oven.txt"));
+    QVERIFY(profile.open(QIODevice::WriteOnly));
+    profile.write("0 20 20 20 20\n60 120 20 20 20\n");
+    profile.close();
+    const QString env = folder.filePath("alarm-env.txt");
+    const Run r = cli({"--simulate-profile", "oven.txt", "live", "--alarm", "T1>100", "--on-alarm",
+                       QString("/bin/sh -c \"env > %1.part && mv %1.part %1\"").arg(env), "--exit-on-alarm"},
+                      simulatedEnvironment(), folder.path());
+    QCOMPARE(r.exitCode, 3);
+    QCOMPARE(r.err, QByteArray("2026-03-14T09:30:48 alarm T1 > 100 °C: 100.8 °C\n"));
+    QVERIFY(r.out.startsWith("time,T1,T2,T3,T4\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(env), 10000);
+    const QByteArray seen = readFile(env);
+    for (const char *line : {"QX736_EVENT=alarm\n", "QX736_CHANNEL=T1\n", "QX736_RULE=T1 > 100 °C\n",
+                             "QX736_VALUE=100.8 °C\n", "QX736_TIME=2026-03-14T09:30:48\n"})
+        QVERIFY2(seen.contains(line), line);
 }
 
 void TestCli::liveStopsCleanlyOnSignal_data()

@@ -15,7 +15,9 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
+#include <QtEndian>
 #include <sys/stat.h>
+#include <zlib.h>
 
 using namespace qx;
 using namespace qx::test;
@@ -159,6 +161,68 @@ private slots:
         writeAll(path, spoiled);
         QCOMPARE(int(readJournal(path, c)), int(JournalRead::Ok));
         QCOMPARE(int(c.samples.size()), 3);
+    }
+
+    // Alarms go between the samples as records of their own, take no sample number and
+    // come back in order; a cut or impossible alarm ends the journal as a spoiled sample does.
+    void alarmsBetweenTheSamples()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.qxj");
+        JournalAlarm fired;
+        fired.time = 46095.5;
+        fired.channel = 0;
+        fired.kind = 0; // above a limit
+        fired.hasMarkY = true;
+        fired.marked = true;
+        fired.markY = 180.5f;
+        fired.limit = 180;
+        fired.color = 0x0000FF;
+        fired.value = 180.5f;
+        JournalAlarm normal = fired;
+        normal.backToNormal = true;
+        normal.marked = false;
+        normal.time += 30 / 86400.0;
+        normal.value = 177.5f;
+        RecordingJournal j;
+        QVERIFY(j.begin(path, header(), 0));
+        QVERIFY(j.append(sample(0), 0));
+        QVERIFY(j.append(sample(1), 2000));
+        QVERIFY(j.append(fired, 2100));
+        QVERIFY(j.append(sample(2), 4000));
+        QVERIFY(j.append(normal, 4100));
+        j.close();
+        const QByteArray whole = readAll(path);
+        const QByteArray record = whole.mid(whole.size() - 36 * 3, 36);
+        QCOMPARE(record.left(32), QByteArray("\xFF\xFF\xFF\xFF"                 // no sample number
+                                             "\x00\x00\x00\x00\xF0\x81\xE6\x40" // 46095.5
+                                             "\x00\x00\x0C\x00"                 // T1, above, marked with its Y
+                                             "\x00\x80\x34\x43\x00\x00\x34\x43" // 180.5 180
+                                             "\xFF\x00\x00\x00\x00\x80\x34\x43", // red, 180.5
+                                             32));
+        QCOMPARE(qFromLittleEndian<quint32>(record.constData() + 32),
+                 quint32(crc32_z(0, reinterpret_cast<const Bytef *>(record.constData()), 32)));
+        JournalContent c;
+        QCOMPARE(int(readJournal(path, c)), int(JournalRead::Ok));
+        QCOMPARE(int(c.samples.size()), 3);
+        QVERIFY(c.alarms == (std::vector<JournalAlarm>{fired, normal}));
+        QVERIFY(!c.tornTail);
+        writeAll(path, whole.left(whole.size() - 5));
+        QCOMPARE(int(readJournal(path, c)), int(JournalRead::Ok));
+        QCOMPARE(int(c.samples.size()), 3);
+        QCOMPARE(int(c.alarms.size()), 1);
+        QVERIFY(c.tornTail);
+        // A checked record that cannot be an alarm (a kind that does not exist).
+        QByteArray impossible = whole;
+        const qsizetype at = whole.size() - 36 * 3;
+        impossible[at + 13] = char(9);
+        const quint32 crc = quint32(crc32_z(0, reinterpret_cast<const Bytef *>(impossible.constData() + at), 32));
+        qToLittleEndian(crc, impossible.data() + at + 32);
+        writeAll(path, impossible);
+        QCOMPARE(int(readJournal(path, c)), int(JournalRead::Ok));
+        QCOMPARE(int(c.samples.size()), 2);
+        QVERIFY(c.alarms.empty());
+        QVERIFY(c.tornTail);
     }
 
     void damagedOrForeignFilesAreRefused_data()

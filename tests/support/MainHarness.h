@@ -3,6 +3,7 @@
 // The whole program on the simulated meter in virtual time, driven through its widgets.
 // Its settings, documents and program folder are its own: nothing of the user's is read or
 // written.
+#include "alarms/AlarmActions.h"
 #include "app/Program.h"
 #include "app/TfrmMain.h"
 #include "chart/ChartFile.h"
@@ -21,6 +22,18 @@
 
 namespace qx::test {
 
+// The desktop's notifications and the speakers, as a test hears them.
+struct FakeNotifier final : AlarmNotifier {
+    QStringList seen; // "summary|body"
+    void notify(const QString &summary, const QString &body) override { seen << summary + '|' + body; }
+};
+struct FakeSound final : AlarmSound {
+    int starts = 0;
+    bool playing = false;
+    void start() override { ++starts, playing = true; }
+    void stop() override { playing = false; }
+};
+
 struct MainHarness {
     explicit MainHarness(MainOptions options = {}, RecordingFiles *files = nullptr, QString recoveryFolder = {},
                          const MeterAccessReport *meterAccess = nullptr)
@@ -31,7 +44,7 @@ struct MainHarness {
         storeChartFile(defaultChartTemplate(), chartTemplatePath(programFolder.path()), nullptr);
         program = std::make_unique<Program>(
             ProgramSeams{sim, clock, dialogs, settings, documents.path(), programFolder.path(), options, files,
-                         recoveryFolder.isEmpty() ? recovery.path() : recoveryFolder, meterAccess});
+                         recoveryFolder.isEmpty() ? recovery.path() : recoveryFolder, meterAccess, &notifier, &sound});
         main = &program->mainWindow();
         main->resize(1600, 1000);
     }
@@ -59,6 +72,8 @@ struct MainHarness {
     SimulatedMeter sim{clock};
     ScriptedDialogs dialogs;
     MemorySettingsStore settings;
+    FakeNotifier notifier;
+    FakeSound sound;
     std::unique_ptr<Program> program;
     TfrmMain *main = nullptr;
 };
