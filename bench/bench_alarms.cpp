@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One alarm rule per live reading: the limit, rate and state rules over a stream of readings
 // that crosses their limits now and then. The time reported is per reading for all the
 // rules; "per rule" divides it by their number.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A temperature profile for the simulated meter, and a stored alarm rule: both read from
 // what a user or a settings file hands over. The first byte picks which. A profile that is
 // taken has its points in time order and finite readings everywhere; a rule that is taken

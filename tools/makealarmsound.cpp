@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the alarm's sound: two short beeps (880 Hz then 660 Hz, 0.15 s each with a soft
 // edge), 16-bit mono PCM at 22 050 Hz, as a WAV file. Its output is committed as
 // resources/sounds/alarm.wav; run it again after changing the sound:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What an alarm does outside the program's windows: the alarm log beside the recordings,
 // the desktop notification, the command the user chose, and the sound (played by the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Alarms in the running program: the rules from the settings watch every live reading; an
 // alarm does what its rule asks (a mark on the real-time chart through `alarmRecorded`, a

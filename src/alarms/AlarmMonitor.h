@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rules at work in the running program and in qx736-cli: every live reading of the
 // meter session (five a second while connected) goes through them, recording or not, and

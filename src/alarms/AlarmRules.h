@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the program watches in the live readings: a rule per channel (above or below a
 // limit, rising or falling faster than a rate, no reading, over range) or for the meter

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The alarm's sound as the program plays it: the short sound it ships, again and again
 // until the alarm is acknowledged; the system bell every two seconds where there is no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Alarmes…" dialog: the rules in a table (channel, condition, limit, hysteresis,
 // duration, actions, colour, command, on/off). Every number is checked as it is typed; a

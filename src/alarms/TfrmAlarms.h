@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Alarmes" window: one line per alarm (time, channel, rule, value, back-to-normal
 // time, acknowledged). It only shows what the alarm controller hands it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A temperature profile for the simulated meter, so an oven's heating, a door left open or
 // a probe pulled out can be played in software: a small text file of points

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Alarms in the whole program on the simulated meter, an oven's profile and virtual time:
 // a rule "T1 > 180 °C" marks the real-time curve, lists the alarm, notifies, sounds until
 // the indicator is clicked, runs its command, writes the log; the marks come back with an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The alarm rules on the simulated meter in virtual time, the meter following a profile:
 // when an alarm fires and when it is back to normal, what is kept in the settings, what the
 // command line takes, the log, the command's environment and the desktop notification on a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated meter's temperature profile: what a file says, what the meter then shows,
 // and the files it refuses (cut, spoiled, not a file, too large).
 #include "sim/SimProfile.h"
