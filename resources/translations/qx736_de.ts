@@ -281,6 +281,10 @@
         <source>Ajuster l&apos;axe Y de chaque bande à ses données</source>
         <translation>Y-Achse jedes Bandes an seine Daten anpassen</translation>
     </message>
+    <message>
+        <source>Exporter vers un classeur…</source>
+        <translation>In Arbeitsmappe exportieren…</translation>
+    </message>
 </context>
 <context>
     <name>DataLogger</name>
@@ -376,6 +380,10 @@
         <source>Type de fichier inconnu.</source>
         <translation>Unbekannter Dateityp.</translation>
     </message>
+    <message>
+        <source>Jeu %1</source>
+        <translation>Datensatz %1</translation>
+    </message>
 </context>
 <context>
     <name>FileTypes</name>
@@ -398,6 +406,10 @@
     <message>
         <source>Image PNG|*.png|Image PNG, double résolution pour l&apos;impression|*.png|Image vectorielle SVG|*.svg|Document PDF|*.pdf</source>
         <translation>PNG-Bild|*.png|PNG-Bild, doppelte Auflösung für den Druck|*.png|SVG-Vektorgrafik|*.svg|PDF-Dokument|*.pdf</translation>
+    </message>
+    <message>
+        <source>Classeur Excel|*.xlsx</source>
+        <translation>Excel-Arbeitsmappe|*.xlsx</translation>
     </message>
 </context>
 <context>
@@ -863,6 +875,81 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
     <message>
         <source>Sauvegarder cette configuration</source>
         <translation>Diese Einstellung speichern</translation>
+    </message>
+</context>
+<context>
+    <name>qx::WorkbookLabels</name>
+    <message>
+        <source>Date et heure</source>
+        <translation>Datum und Uhrzeit</translation>
+    </message>
+    <message>
+        <source>État %1</source>
+        <translation>Status %1</translation>
+    </message>
+    <message>
+        <source>Informations</source>
+        <translation>Informationen</translation>
+    </message>
+    <message>
+        <source>Numéro de série</source>
+        <translation>Seriennummer</translation>
+    </message>
+    <message>
+        <source>Début</source>
+        <translation>Beginn</translation>
+    </message>
+    <message>
+        <source>Intervalle (s)</source>
+        <translation>Intervall (s)</translation>
+    </message>
+    <message>
+        <source>Nombre de mesures</source>
+        <translation>Anzahl Messwerte</translation>
+    </message>
+    <message>
+        <source>Unité enregistrée</source>
+        <translation>Aufgezeichnete Einheit</translation>
+    </message>
+    <message>
+        <source>Type de thermocouple</source>
+        <translation>Thermoelementtyp</translation>
+    </message>
+    <message>
+        <source>Voie</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>MAX</source>
+        <translation>MAX</translation>
+    </message>
+    <message>
+        <source>MAX à</source>
+        <translation>MAX um</translation>
+    </message>
+    <message>
+        <source>MIN</source>
+        <translation>MIN</translation>
+    </message>
+    <message>
+        <source>MIN à</source>
+        <translation>MIN um</translation>
+    </message>
+    <message>
+        <source>MOY</source>
+        <translation>MITT</translation>
+    </message>
+    <message>
+        <source>Annotations</source>
+        <translation>Anmerkungen</translation>
+    </message>
+    <message>
+        <source>Heure</source>
+        <translation>Uhrzeit</translation>
+    </message>
+    <message>
+        <source>Texte</source>
+        <translation>Text</translation>
     </message>
 </context>
 </TS>

@@ -281,6 +281,10 @@
         <source>Ajuster l&apos;axe Y de chaque bande à ses données</source>
         <translation>Fit each band&apos;s Y axis to its data</translation>
     </message>
+    <message>
+        <source>Exporter vers un classeur…</source>
+        <translation>Export to a workbook…</translation>
+    </message>
 </context>
 <context>
     <name>DataLogger</name>
@@ -376,6 +380,10 @@
         <source>Type de fichier inconnu.</source>
         <translation>Unknown file type.</translation>
     </message>
+    <message>
+        <source>Jeu %1</source>
+        <translation>Data set %1</translation>
+    </message>
 </context>
 <context>
     <name>FileTypes</name>
@@ -398,6 +406,10 @@
     <message>
         <source>Image PNG|*.png|Image PNG, double résolution pour l&apos;impression|*.png|Image vectorielle SVG|*.svg|Document PDF|*.pdf</source>
         <translation>PNG picture|*.png|PNG picture, double resolution for printing|*.png|SVG vector picture|*.svg|PDF document|*.pdf</translation>
+    </message>
+    <message>
+        <source>Classeur Excel|*.xlsx</source>
+        <translation>Excel workbook|*.xlsx</translation>
     </message>
 </context>
 <context>
@@ -863,6 +875,81 @@ Do you want to save the real-time graph?</translation>
     <message>
         <source>Sauvegarder cette configuration</source>
         <translation>Save this setting </translation>
+    </message>
+</context>
+<context>
+    <name>qx::WorkbookLabels</name>
+    <message>
+        <source>Date et heure</source>
+        <translation>Date and time</translation>
+    </message>
+    <message>
+        <source>État %1</source>
+        <translation>%1 status</translation>
+    </message>
+    <message>
+        <source>Informations</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Numéro de série</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>Début</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Intervalle (s)</source>
+        <translation>Interval (s)</translation>
+    </message>
+    <message>
+        <source>Nombre de mesures</source>
+        <translation>Samples</translation>
+    </message>
+    <message>
+        <source>Unité enregistrée</source>
+        <translation>Unit as recorded</translation>
+    </message>
+    <message>
+        <source>Type de thermocouple</source>
+        <translation>Thermocouple type</translation>
+    </message>
+    <message>
+        <source>Voie</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>MAX</source>
+        <translation>MAX</translation>
+    </message>
+    <message>
+        <source>MAX à</source>
+        <translation>MAX at</translation>
+    </message>
+    <message>
+        <source>MIN</source>
+        <translation>MIN</translation>
+    </message>
+    <message>
+        <source>MIN à</source>
+        <translation>MIN at</translation>
+    </message>
+    <message>
+        <source>MOY</source>
+        <translation>AVG</translation>
+    </message>
+    <message>
+        <source>Annotations</source>
+        <translation>Annotations</translation>
+    </message>
+    <message>
+        <source>Heure</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Texte</source>
+        <translation>Text</translation>
     </message>
 </context>
 </TS>

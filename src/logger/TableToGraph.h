@@ -65,4 +65,9 @@ void convertTableRow(const TableModel &table, int row, Sink &sink)
     }
 }
 
+class ChartModel;
+// The whole table as a chart of four series, read as the table-to-graph button reads it,
+// for what needs the rows as values without a window (the workbook export).
+TableGraphPlan fillChartWithTable(const TableModel &table, ChartModel &chart);
+
 } // namespace qx

@@ -55,6 +55,8 @@ const CommandText kCommands[] = {
      QStyle::SP_CustomBase, false},
     {Command::FitY, "FitY1", QT_TRANSLATE_NOOP("Commands", "Ajuster Y"),
      QT_TRANSLATE_NOOP("Commands", "Ajuster l'axe Y de chaque bande à ses données"), QStyle::SP_CustomBase, false},
+    {Command::ExportWorkbook, "ExportWorkbook1", QT_TRANSLATE_NOOP("Commands", "Exporter vers un classeur…"), nullptr,
+     QStyle::SP_CustomBase, false},
 };
 
 } // namespace
@@ -146,6 +148,7 @@ void Commands::activeWindowChanged(WindowKind kind)
     setEnabled(Command::OutputToGraph, kind == WindowKind::Table);
     setEnabled(Command::ExportPicture, graph);
     setEnabled(Command::FitY, graph);
+    setEnabled(Command::ExportWorkbook, graph || kind == WindowKind::Table);
     setEnabled(Command::PrintPreview, graph || kind == WindowKind::Table);
 }
 

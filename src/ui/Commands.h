@@ -32,8 +32,9 @@ enum class Command {
     ExportPicture,
     PrintPreview,
     FitY,
+    ExportWorkbook,
 };
-inline constexpr int kCommandCount = int(Command::FitY) + 1;
+inline constexpr int kCommandCount = int(Command::ExportWorkbook) + 1;
 
 class Commands : public QObject {
     Q_OBJECT
@@ -56,7 +57,8 @@ public:
     void realTimeWindowShown();
     void realTimeWindowClosed();
     // Another child window became active (Other: none is): tables can be turned into
-    // graphs, graphs exported as pictures and fitted, tables and graphs previewed.
+    // graphs, graphs exported as pictures and fitted, both
+    // exported as workbooks, tables and graphs previewed.
     void activeWindowChanged(WindowKind kind);
 
 private:
