@@ -7,7 +7,7 @@ namespace qx::cli {
 
 enum class Command { None, Identify, Live, Download, List, Export, Info, SetClock, SetInterval, Erase };
 
-enum class TextFormat { Csv, Tsv };
+enum class TextFormat { Csv, Tsv, Jsonl, Xlsx };
 
 struct Options {
     Command command = Command::None;
@@ -17,14 +17,16 @@ struct Options {
 
     int intervalSeconds = 2; // live: seconds between samples
     int samples = 0;         // live: 0 until stopped
-    QString output;          // -o: live, download, export
+    QString output;          // -o: live, download, export; "-" is standard output
     QString csvFolder;       // download --csv
+    QString workbook;        // download --xlsx; "-" is standard output
     QString file;            // list, export: the file read
     int set = 0;             // export --set, from 1; 0 when not given
     TextFormat format = TextFormat::Csv;
     bool locale = false;      // export --locale
     QString interval;         // set-interval MM:SS
     bool yes = false;         // erase --yes
+    bool json = false;        // --json: one JSON document instead of the text for people
 
     QString error; // a usage error: empty when the line could be read
     bool ok() const { return error.isEmpty(); }
@@ -35,6 +37,12 @@ Options parseArguments(const QStringList &arguments);
 
 // The overview (no command) or the help of one command.
 QString helpText(Command command);
+
+// Whether the command takes --json.
+bool takesJson(Command command);
+
+// "-" for a file: standard output.
+inline bool isStandardOutput(const QString &path) { return path == QLatin1String("-"); }
 
 // Whether the command talks to the meter.
 bool usesMeter(Command command);
