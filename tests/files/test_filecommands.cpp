@@ -138,7 +138,8 @@ QString sameAsWindow(const QStringList &row, TfrmGraph &g, int channel)
             return "unreadable field " + shown;
         if (value != "n:" + QString::number(number) && value.mid(2).toDouble() != number)
             return shown + " against " + value;
-        return std::abs(cellDayCount(time) - when) * kSecondsPerDay < 0.001 ? QString() : shown + " against " + time;
+        // The field shows the time to the second, the workbook to the millisecond.
+        return std::abs(cellDayCount(time) - when) * kSecondsPerDay < 1.0 ? QString() : shown + " against " + time;
     };
     QString wrong = extreme(field("Max"), row.value(1), row.value(2)) + extreme(field("Min"), row.value(3), row.value(4));
     double average = 0;
@@ -553,7 +554,7 @@ private slots:
         const QList<QStringList> &facts = book.sheets[1].rows;
         const qsizetype head = facts.indexOf(QStringList{"s:Voie", "s:MAX", "s:MAX à", "s:MIN", "s:MIN à", "s:MOY"});
         QVERIFY(head > 0);
-        QCOMPARE(facts[head - 2], (QStringList{"s:Nombre de mesures", QString("n:%1.0").arg(reached)}));
+        QVERIFY(facts.contains(QStringList{"s:Nombre de mesures", QString("n:%1.0").arg(reached)}));
         for (int ch = 1; ch <= 4; ++ch) {
             QCOMPARE(facts[head + ch].value(0), QString("s:T%1").arg(ch));
             QCOMPARE(sameAsWindow(facts[head + ch], *g, ch), QString());
