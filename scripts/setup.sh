@@ -14,8 +14,9 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev libqt6opengl6-dev qt6-qpa-plugins qt6-translations-l10n
   qt6-l10n-tools qt6-tools-dev
-  libqcustomplot-dev libhidapi-dev libbenchmark-dev zlib1g-dev
+  libqcustomplot-dev libhidapi-dev libbenchmark-dev zlib1g-dev libxlsxwriter-dev
   qt6-multimedia-dev dbus-daemon
+  python3 python3-openpyxl python3-pandas
   xvfb xauth fonts-dejavu-core poppler-utils
   dpkg-dev file desktop-file-utils
   lintian appstream man-db bash-completion udev util-linux shared-mime-info libglib2.0-bin

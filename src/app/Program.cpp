@@ -87,6 +87,7 @@ void Program::connectCommands()
     on(Command::Print, files, [files] { files->print(); });
     on(Command::PrintPreview, files, [files] { files->printPreview(); });
     on(Command::ExportPicture, files, [files] { files->exportPicture(); });
+    on(Command::ExportWorkbook, files, [files] { files->exportWorkbook(); });
     TfrmMain *main = m_main.get();
     on(Command::PrinterSetup, main, [main] { main->showPrinterSetup(); });
     on(Command::Exit, main, [main] { main->close(); });

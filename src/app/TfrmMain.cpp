@@ -139,6 +139,7 @@ void TfrmMain::buildMenus()
     file->addAction(item(Command::Open));
     file->addAction(item(Command::Save));
     file->addAction(item(Command::ExportPicture));
+    file->addAction(item(Command::ExportWorkbook));
     file->addSeparator();
     file->addAction(item(Command::Print));
     file->addAction(item(Command::PrintPreview));

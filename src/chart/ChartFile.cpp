@@ -38,22 +38,33 @@ bool storeChartFile(const ChartModel &chart, const QString &path, QString *error
     return true;
 }
 
-bool loadChartFile(ChartModel &chart, const QString &path, QString *error)
+bool loadChartFile(ChartModel &chart, const QString &path, QString *error, QString *reason)
 {
-    const auto notAChart = [&](const QString &why) {
+    const auto because = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
+    };
+    const auto notAChart = [&](const QString &why, const QString &plain) {
+        because(plain);
         return refuse(error, QCoreApplication::translate("ChartFile", "Le fichier %1 n'est pas un graphique valide.\n%2").arg(path, why));
     };
     const auto pastTheEnd = [&] {
+        because(QStringLiteral("it ends before the length it gives"));
         return refuse(error, QCoreApplication::translate("ChartFile", "Lecture au-delà de la fin du fichier %1.").arg(path));
     };
     // A pipe or a device under the name would block the open or the read for ever.
-    if (existsButNotRegularFile(path))
+    if (existsButNotRegularFile(path)) {
+        because(QStringLiteral("it is not a regular file"));
         return refuse(error, filesText::notARegularFile(path));
+    }
     if (QFileInfo(path).size() > 4 + kMaxChartFileBlock)
-        return notAChart(QCoreApplication::translate("ChartFile", "plus grand que le plus grand graphique"));
+        return notAChart(QCoreApplication::translate("ChartFile", "plus grand que le plus grand graphique"),
+                         QStringLiteral("it is larger than the largest chart"));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        because(file.errorString());
         return refuse(error, filesText::cannotOpen(path, file.errorString()));
+    }
     const QByteArray head = file.read(4);
     if (head.size() != 4)
         return pastTheEnd();
@@ -67,23 +78,29 @@ bool loadChartFile(ChartModel &chart, const QString &path, QString *error)
     QByteArray block = file.read(std::min<qint64>(length, ChartModel::kStateSizeProbe));
     if (block.size() == ChartModel::kStateSizeProbe) {
         const qint64 limit = ChartModel::stateSizeLimit(block);
-        QString why;
+        QString why, plain;
         if (limit == 0) {
             // Not the start of a block this program reads: the reader says why.
             ChartModel scratch;
-            if (scratch.loadState(block, &why) || why.isEmpty())
+            if (scratch.loadState(block, &why) || why.isEmpty()) {
                 why = QCoreApplication::translate("ChartFile", "en-tête inconnu");
-        } else if (qint64(length) > limit)
+                plain = QStringLiteral("unknown header");
+            } else {
+                plain = why;
+            }
+        } else if (qint64(length) > limit) {
             why = QCoreApplication::translate("ChartFile", "bloc plus long que le graphique qu'il contient");
+            plain = QStringLiteral("its block is longer than the chart it holds");
+        }
         if (!why.isEmpty())
-            return notAChart(why);
+            return notAChart(why, plain);
         block += file.read(qint64(length) - block.size());
     }
     if (block.size() != qsizetype(length))
         return pastTheEnd();
     QString why;
     if (!chart.loadState(block, &why))
-        return notAChart(why);
+        return notAChart(why, why);
     return true;
 }
 

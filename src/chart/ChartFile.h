@@ -21,7 +21,8 @@ static_assert(kMaxChartFileBlock == 496'777'258);
 // Written through a temporary file, so a failed store leaves an existing file intact.
 bool storeChartFile(const ChartModel &chart, const QString &path, QString *error);
 // Refuses a length that the file cannot hold or a block the chart refuses; the chart is
-// then unchanged.
-bool loadChartFile(ChartModel &chart, const QString &path, QString *error);
+// then unchanged. `error` is the user's message, in the interface language; `reason` the
+// bare cause in English, for the command-line tool's messages.
+bool loadChartFile(ChartModel &chart, const QString &path, QString *error, QString *reason = nullptr);
 
 } // namespace qx

@@ -9,6 +9,7 @@
 #include "core/FileErrors.h"
 #include "chart/ChartFile.h"
 #include "files/TextLines.h"
+#include "files/Workbook.h"
 #include "chart/ChartModel.h"
 #include "logger/CollectionFile.h"
 #include "logger/DataLogger.h"
@@ -24,6 +25,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -74,14 +78,17 @@ void print(const QString &text, std::FILE *to = stdout)
     std::fflush(to);
 }
 
+void printJson(const QJsonObject &object) { std::fputs(QJsonDocument(object).toJson(QJsonDocument::Indented).constData(), stdout); }
+
 // --- text out -------------------------------------------------------------------------
 
-// Lines to standard output as they come, or to a file that appears only once complete.
+// Lines to standard output (no name, or "-") as they come, or to a file that appears only
+// once complete.
 bool writeLines(const QString &path, const TextLines &lines, const char *lineEnd, QString &error)
 {
     constexpr qsizetype kChunk = 256 * 1024;
     QByteArray buffer;
-    if (path.isEmpty()) {
+    if (path.isEmpty() || isStandardOutput(path)) {
         for (int i = 0; i < lines.count; ++i) {
             buffer += lines.line(i).toUtf8();
             buffer += lineEnd;
@@ -121,6 +128,87 @@ bool writeLines(const QString &path, const TextLines &lines, const char *lineEnd
         return false;
     }
     return true;
+}
+
+// A file written elsewhere, copied to standard output (a workbook or a collection asked
+// for with "-").
+bool copyToStandardOutput(const QString &path, QString &error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    constexpr qint64 kChunk = 256 * 1024;
+    while (!file.atEnd()) {
+        const QByteArray chunk = file.read(kChunk);
+        if (chunk.isEmpty() || std::fwrite(chunk.constData(), 1, std::size_t(chunk.size()), stdout) != std::size_t(chunk.size()))
+            break;
+    }
+    if (!file.atEnd() || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        error = QStringLiteral("cannot write to standard output");
+        return false;
+    }
+    return true;
+}
+
+// The workbook's words as the tool writes them: English, like the rest of its output.
+WorkbookLabels workbookLabels()
+{
+    WorkbookLabels l;
+    l.time = QStringLiteral("Date and time");
+    l.status = QStringLiteral("%1 status");
+    l.factsSheet = QStringLiteral("Information");
+    l.serial = QStringLiteral("Serial number");
+    l.start = QStringLiteral("Start");
+    l.interval = QStringLiteral("Interval (s)");
+    l.count = QStringLiteral("Samples");
+    l.unit = QStringLiteral("Unit as recorded");
+    l.thermocouple = QStringLiteral("Thermocouple type");
+    l.channel = QStringLiteral("Channel");
+    l.maximum = QStringLiteral("MAX");
+    l.maximumTime = QStringLiteral("MAX at");
+    l.minimum = QStringLiteral("MIN");
+    l.minimumTime = QStringLiteral("MIN at");
+    l.average = QStringLiteral("AVG");
+    l.annotations = QStringLiteral("Annotations");
+    l.annotationTime = QStringLiteral("Time");
+    l.annotationText = QStringLiteral("Text");
+    return l;
+}
+
+// The workbook under `path` ("-": standard output, through a temporary folder). Nothing
+// appears under the name unless it is complete.
+bool writeWorkbookTo(const QString &path, const std::vector<WorkbookRecording> &recordings, QString &error)
+{
+    QTemporaryDir scratch;
+    const bool toOutput = isStandardOutput(path);
+    if (toOutput && !scratch.isValid()) {
+        error = QStringLiteral("cannot create a temporary folder: %1").arg(scratch.errorString());
+        return false;
+    }
+    const QString target = toOutput ? scratch.filePath(QStringLiteral("out.xlsx")) : path;
+    // The date-times in the user's notation: that is who opens the workbook.
+    const WorkbookResult r = writeWorkbook(target, recordings, workbookLabels(), QLocale::system());
+    if (!r.ok()) {
+        error = r.status == WorkbookResult::CannotCreate
+                    ? QStringLiteral("cannot create %1: %2").arg(path, r.reason)
+                    : QStringLiteral("cannot write %1: %2; nothing written").arg(path, r.reason);
+        return false;
+    }
+    return !toOutput || copyToStandardOutput(target, error);
+}
+
+// Every data set of the store, a sheet each.
+bool writeStoreWorkbook(const QString &path, const DataSetStore &store, const QString &serial, QString &error)
+{
+    std::vector<ChartModel> charts(std::size_t(store.count()));
+    std::vector<WorkbookRecording> recordings;
+    for (int n = 0; n < store.count(); ++n) {
+        recordings.push_back(dataSetRecording(store, n, charts[std::size_t(n)], QStringLiteral("Set %1").arg(n + 1)));
+        recordings.back().serial = serial;
+    }
+    return writeWorkbookTo(path, recordings, error);
 }
 
 // --- reading files ----------------------------------------------------------------------
@@ -170,6 +258,21 @@ int listCollection(const Options &o)
     QString error;
     if (!loadCollection(o.file, store, error))
         return fail(o, error);
+    if (o.json) {
+        QJsonArray sets;
+        for (int n = 0; n < store.count(); ++n) {
+            const DataSet &s = *store.dataSet(n);
+            sets.append(QJsonObject{{"set", n + 1},
+                                    {"start", isoTimeWithOffset(s.startTime)},
+                                    {"interval", s.intervalText()},
+                                    {"interval_seconds", s.intervalSeconds},
+                                    {"count", s.recordCount},
+                                    {"unit", unitLetter(s.unitFlag)},
+                                    {"type", s.thermocoupleLetter()}});
+        }
+        std::fputs(QJsonDocument(sets).toJson(QJsonDocument::Indented).constData(), stdout);
+        return kExitOk;
+    }
     QString out = QStringLiteral("set  start                interval  count  unit  type\n");
     for (int n = 0; n < store.count(); ++n) {
         const DataSet &s = *store.dataSet(n);
@@ -210,8 +313,22 @@ int exportFile(const Options &o)
         if (existsButNotRegularFile(o.file) || !probe.open(QIODevice::ReadOnly))
             return fail(o, QStringLiteral("cannot open %1 (or it is not a regular file)").arg(o.file));
         probe.close();
-        if (!loadChartFile(chart, o.file, &error))
-            return fail(o, QStringLiteral("%1 is not a graph file the program can read: %2").arg(o.file, error.simplified()));
+        QString reason;
+        if (!loadChartFile(chart, o.file, &error, &reason))
+            return fail(o, QStringLiteral("%1 is not a graph file the program can read: %2").arg(o.file, reason));
+    }
+
+    if (o.format == TextFormat::Xlsx) {
+        WorkbookRecording r;
+        if (collection) {
+            r = dataSetRecording(store, o.set - 1, chart, QStringLiteral("Set %1").arg(o.set));
+        } else {
+            r.sheet = QFileInfo(o.file).completeBaseName();
+            r.chart = &chart;
+        }
+        if (!writeWorkbookTo(o.output, {r}, error))
+            return fail(o, error);
+        return kExitOk;
     }
 
     TextLines lines;
@@ -234,6 +351,22 @@ int exportFile(const Options &o)
         return fail(o, error);
     return kExitOk;
 }
+
+// The setup window as the tool plays it: the interval comes from the command line.
+class SetupAnswers final : public SetupView {
+public:
+    QString minutes, seconds;
+    QString input(SetupInput which) const override
+    {
+        if (which == SetupInput::IntervalMinutes)
+            return minutes;
+        if (which == SetupInput::IntervalSeconds)
+            return seconds;
+        return QString();
+    }
+    void started(SetupOperation) override {}
+    void finished(const SetupResult &) override {}
+};
 
 // --- the meter ------------------------------------------------------------------------
 
@@ -294,6 +427,15 @@ private:
     int m_shown = -1;
 };
 
+// The meter's serial number for the workbook's facts; empty when the meter does not tell.
+QString meterSerial(Meter &meter)
+{
+    SetupAnswers answers;
+    MeterSetup setup(meter.session(), answers);
+    const SetupResult r = setup.readInformation();
+    return r.ok() && r.information ? r.information->serialNumber : QString();
+}
+
 int download(const Options &o, Meter &meter)
 {
     DataSetStore store;
@@ -323,9 +465,27 @@ int download(const Options &o, Meter &meter)
         return fail(o, QStringLiteral("cannot write the memory image in %1").arg(work.path()));
 
     QString error;
-    if (!logger.saveCollection(o.output, &error))
+    // With "-" the collection goes to standard output, and what the tool tells to standard
+    // error.
+    const bool collectionOut = isStandardOutput(o.output);
+    const auto tell = [collectionOut](const QString &text) {
+        if (collectionOut)
+            std::fputs(text.toUtf8().constData(), stderr);
+        else
+            print(text);
+    };
+    const QString collectionPath = collectionOut ? work.filePath(QStringLiteral("collection.ch4")) : o.output;
+    if (!logger.saveCollection(collectionPath, &error))
         return fail(o, QStringLiteral("cannot write %1: %2").arg(o.output, error));
-    print(QStringLiteral("%1: %2 data sets\n").arg(o.output).arg(store.count()));
+    if (collectionOut && !copyToStandardOutput(collectionPath, error))
+        return fail(o, error);
+    tell(QStringLiteral("%1: %2 data sets\n").arg(o.output).arg(store.count()));
+    if (!o.workbook.isEmpty()) {
+        if (!writeStoreWorkbook(o.workbook, store, meterSerial(meter), error))
+            return fail(o, error);
+        if (!isStandardOutput(o.workbook))
+            tell(QStringLiteral("%1: %2 sheets of data sets\n").arg(o.workbook).arg(store.count()));
+    }
     if (o.csvFolder.isEmpty())
         return kExitOk;
     if (!QDir().mkpath(o.csvFolder))
@@ -334,7 +494,7 @@ int download(const Options &o, Meter &meter)
         const QString path = QDir(o.csvFolder).filePath(QStringLiteral("set%1.csv").arg(n + 1));
         if (!writeLines(path, dataSetLines(store, n, TextFormat::Csv), "\n", error))
             return fail(o, error);
-        print(QStringLiteral("%1: %2 records\n").arg(path).arg(store.dataSet(n)->recordCount));
+        tell(QStringLiteral("%1: %2 records\n").arg(path).arg(store.dataSet(n)->recordCount));
     }
     return kExitOk;
 }
@@ -344,7 +504,7 @@ int live(const Options &o, Meter &meter)
     MeterSession &session = meter.session();
     std::FILE *out = stdout;
     std::FILE *file = nullptr;
-    if (!o.output.isEmpty()) {
+    if (!o.output.isEmpty() && !isStandardOutput(o.output)) {
         file = std::fopen(QFile::encodeName(o.output).constData(), "w");
         if (!file)
             return fail(o, QStringLiteral("cannot create %1").arg(o.output));
@@ -363,7 +523,7 @@ int live(const Options &o, Meter &meter)
     int count = 0;
     bool lost = false;
     QObject::connect(&session, &MeterSession::liveSample, &session, [&](const LiveSample &sample) {
-        writeLine(sampleLine(sample, TextFormat::Csv));
+        writeLine(machineLine(liveRow(sample), TextFormat::Csv));
         ++count;
     });
     // The rules the program runs, on every reading; what they say goes to standard error.
@@ -398,7 +558,7 @@ int live(const Options &o, Meter &meter)
     meter.device().closeDevice();
     const bool closed = !file || std::fclose(file) == 0;
     if (writeFailed || !closed)
-        return fail(o, o.output.isEmpty() ? QStringLiteral("cannot write to standard output")
+        return fail(o, !file ? QStringLiteral("cannot write to standard output")
                                           : QStringLiteral("cannot write %1").arg(o.output));
     if (alarmed && o.exitOnAlarm)
         return kExitAlarm;
@@ -406,22 +566,6 @@ int live(const Options &o, Meter &meter)
         return fail(o, QStringLiteral("the meter stopped answering"));
     return kExitOk;
 }
-
-// The setup window as the tool plays it: the interval comes from the command line.
-class SetupAnswers final : public SetupView {
-public:
-    QString minutes, seconds;
-    QString input(SetupInput which) const override
-    {
-        if (which == SetupInput::IntervalMinutes)
-            return minutes;
-        if (which == SetupInput::IntervalSeconds)
-            return seconds;
-        return QString();
-    }
-    void started(SetupOperation) override {}
-    void finished(const SetupResult &) override {}
-};
 
 int setupFailure(const Options &o, const SetupResult &r)
 {
@@ -441,7 +585,10 @@ int identify(const Options &o, Meter &meter)
     const SetupResult r = setup.readInformation();
     if (!r.ok() || !r.information)
         return setupFailure(o, r);
-    print(QStringLiteral("model: %1\nfirmware: %2\nserial: %3\n").arg(model, r.information->version, r.information->serialNumber));
+    if (o.json)
+        printJson(QJsonObject{{"model", model}, {"firmware", r.information->version}, {"serial", r.information->serialNumber}});
+    else
+        print(QStringLiteral("model: %1\nfirmware: %2\nserial: %3\n").arg(model, r.information->version, r.information->serialNumber));
     return kExitOk;
 }
 
@@ -453,28 +600,27 @@ int info(const Options &o, Meter &meter)
     if (!r.ok() || !r.information)
         return setupFailure(o, r);
     const MeterInfoTexts &t = *r.information;
-    // The labels of the setup window's information group.
+    // The labels of the setup window's information group, and the key of each in JSON.
+    const std::pair<const char *, const char *> labels[] = {
+        {"FirmWare Version:", "firmware"}, {"Meter Time:", "meter_time"}, {"Recording Interval:", "interval"},
+        {"Data Sets In Memory:", "data_sets"}, {"Memory Available:", "memory_available"}, {"SN:", "serial"},
+        {"ALARM:", "alarm"}, {"Hi:", "high"}, {"Lo:", "low"}, {"Thermo Type:", "thermocouple"},
+        {"T1-T2:", "t1_minus_t2"}, {"T1 offset:", "t1_offset"}, {"T2 offset:", "t2_offset"},
+        {"T3 offset:", "t3_offset"}, {"T4 offset:", "t4_offset"}, {"time to off:", "power_off"}};
+    const QString values[] = {t.version,    t.meterTime,  t.interval,   t.dataSets,   t.memoryAvailable, t.serialNumber,
+                              t.alarm,      t.high,       t.low,        t.thermoType, t.t1MinusT2,       t.offsets[0],
+                              t.offsets[1], t.offsets[2], t.offsets[3], t.powerOff};
+    static_assert(std::size(labels) == std::size(values));
     QString out;
-    const auto field = [&out](const char *label, const QString &value) {
-        out += QStringLiteral("%1 %2\n").arg(QString::fromUtf8(label), value);
-    };
-    field("FirmWare Version:", t.version);
-    field("Meter Time:", t.meterTime);
-    field("Recording Interval:", t.interval);
-    field("Data Sets In Memory:", t.dataSets);
-    field("Memory Available:", t.memoryAvailable);
-    field("SN:", t.serialNumber);
-    field("ALARM:", t.alarm);
-    field("Hi:", t.high);
-    field("Lo:", t.low);
-    field("Thermo Type:", t.thermoType);
-    field("T1-T2:", t.t1MinusT2);
-    field("T1 offset:", t.offsets[0]);
-    field("T2 offset:", t.offsets[1]);
-    field("T3 offset:", t.offsets[2]);
-    field("T4 offset:", t.offsets[3]);
-    field("time to off:", t.powerOff);
-    print(out);
+    QJsonObject json;
+    for (std::size_t i = 0; i < std::size(labels); ++i) {
+        out += QStringLiteral("%1 %2\n").arg(QString::fromUtf8(labels[i].first), values[i]);
+        json.insert(QLatin1String(labels[i].second), values[i]);
+    }
+    if (o.json)
+        printJson(json);
+    else
+        print(out);
     return kExitOk;
 }
 
@@ -550,6 +696,32 @@ QString scanText(const std::vector<ScannedMeter> &meters)
     return out;
 }
 
+// The same as one JSON array, an object per meter; access says "free", "busy", "not
+// permitted", "gone" or "cannot be opened", with the holder's pid or the reason beside it.
+QByteArray scanJson(const std::vector<ScannedMeter> &meters)
+{
+    QJsonArray list;
+    for (const ScannedMeter &m : meters) {
+        QJsonObject o{{"node", m.path}, {"serial", m.serial}, {"firmware", m.firmware}};
+        const OpenProblem &p = m.problem;
+        switch (p.kind) {
+        case OpenProblem::None: o.insert("access", "free"); break;
+        case OpenProblem::Busy:
+            o.insert("access", "busy");
+            if (p.holderPid > 0)
+                o.insert("holder_pid", qint64(p.holderPid));
+            break;
+        case OpenProblem::NotPermitted: o.insert("access", "not permitted"); break;
+        case OpenProblem::Absent: o.insert("access", "gone"); break;
+        case OpenProblem::Failed: o.insert("access", "cannot be opened"); break;
+        }
+        if (p.kind == OpenProblem::NotPermitted || p.kind == OpenProblem::Failed)
+            o.insert("reason", systemErrorText(p.systemError));
+        list.append(o);
+    }
+    return QJsonDocument(list).toJson(QJsonDocument::Indented);
+}
+
 namespace {
 
 int scan(const Options &o)
@@ -584,7 +756,10 @@ int scan(const Options &o)
         return fail(o, QStringLiteral("stopped"));
     if (meters.empty())
         return fail(o, QStringLiteral("no QX736 meter is attached"));
-    print(scanText(meters));
+    if (o.json)
+        std::fputs(scanJson(meters).constData(), stdout);
+    else
+        print(scanText(meters));
     return kExitOk;
 }
 

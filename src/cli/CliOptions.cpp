@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QProcess>
+#include <algorithm>
 #include <array>
 
 namespace qx::cli {
@@ -20,17 +21,20 @@ struct CommandInfo {
 
 const std::array<CommandInfo, 10> kCommands = {{
     {Command::Identify, "identify", 0,
-     "Usage: qx736-cli [--simulate] [--trace] identify\n"
+     "Usage: qx736-cli [--simulate] [--trace] identify [--json]\n"
      "Prints the meter's model, firmware version and serial number.\n"
-     "Exit 1 when no meter answers.\n"},
+     "Exit 1 when no meter answers.\n"
+     "  --json         one JSON object: model, firmware, serial\n"},
     {Command::Live, "live", 0,
      "Usage: qx736-cli [--simulate] [--trace] live [--interval S] [--samples N] [-o FILE]\n"
      "                 [--alarm RULE]... [--on-alarm CMD] [--exit-on-alarm]\n"
-     "Prints a header line, then one line per sample: the local time (ISO 8601) and T1 to T4\n"
-     "in degrees Celsius, separated by commas; \"OL\" for over range, nothing for no reading.\n"
+     "Prints a header line, then one line per sample: the local time (ISO 8601 with its UTC\n"
+     "offset), T1 to T4 in degrees Celsius with one decimal, then a status per channel,\n"
+     "separated by commas; a channel over range (status \"OL\") or without a reading (status\n"
+     "\"----\") has an empty value.\n"
      "  --interval S   seconds between samples, 1 to 86400 (default 2)\n"
      "  --samples N    stop after N samples (default: until Ctrl-C)\n"
-     "  -o FILE        write the lines to FILE instead of standard output\n"
+     "  -o FILE        write the lines to FILE instead of standard output (- for it)\n"
      "  --alarm RULE   watch the readings (repeatable), in degrees Celsius: T1>100, T2<-5,\n"
      "                 T1 rise>5/min, T1 fall>5/min (over a minute), T3 ----, T4 OL; then\n"
      "                 optionally \"for 10s\" (how long it must hold) and \"hyst 2\" (the\n"
@@ -42,29 +46,34 @@ const std::array<CommandInfo, 10> kCommands = {{
      "  TIME alarm RULE: VALUE   /   TIME normal RULE: VALUE\n"
      "Ctrl-C (or SIGTERM, SIGHUP) ends it cleanly: the last line is complete, exit 0.\n"},
     {Command::Download, "download", 0,
-     "Usage: qx736-cli [--simulate] [--trace] download -o FILE.ch4 [--csv FOLDER]\n"
+     "Usage: qx736-cli [--simulate] [--trace] download -o FILE.ch4 [--csv FOLDER] [--xlsx FILE]\n"
      "Downloads the whole logger memory into a data set collection file, with the program's\n"
      "repeats and resumption. Nothing is written when the download fails.\n"
-     "  -o FILE.ch4    the collection file to write\n"
-     "  --csv FOLDER   also write one CSV per data set there: set1.csv, set2.csv, ...\n"},
+     "  -o FILE.ch4    the collection file to write (- for standard output)\n"
+     "  --csv FOLDER   also write one CSV per data set there: set1.csv, set2.csv, ...\n"
+     "  --xlsx FILE    also write a workbook with a sheet per data set and their facts\n"},
     {Command::List, "list", 1,
-     "Usage: qx736-cli list FILE.ch4\n"
+     "Usage: qx736-cli list FILE.ch4 [--json]\n"
      "Lists the data sets of a collection file: number, start (ISO 8601), interval (mm:ss),\n"
-     "record count, unit as recorded (C or F) and thermocouple type.\n"},
+     "record count, unit as recorded (C or F) and thermocouple type.\n"
+     "  --json         one JSON array, an object per data set\n"},
     {Command::Export, "export", 1,
-     "Usage: qx736-cli export FILE.ch4 --set N [-o OUT] [--format csv|tsv] [--locale]\n"
-     "       qx736-cli export FILE.ghf [-o OUT] [--format csv|tsv] [--locale]\n"
-     "Writes data set N of a collection (from 1) or the points of a graph file as text.\n"
-     "By default: a header line, then the time (ISO 8601) and T1 to T4 in degrees Celsius\n"
-     "with '.' as decimal point; \"OL\" for over range, nothing for no reading.\n"
-     "  -o OUT         write to OUT instead of standard output\n"
-     "  --format F     csv (comma, the default) or tsv (tab)\n"
+     "Usage: qx736-cli export FILE.ch4 --set N [-o OUT] [--format csv|tsv|jsonl|xlsx] [--locale]\n"
+     "       qx736-cli export FILE.ghf [-o OUT] [--format csv|tsv|jsonl|xlsx] [--locale]\n"
+     "Writes data set N of a collection (from 1) or the points of a graph file.\n"
+     "By default: a header line, then the time (ISO 8601 with its UTC offset), T1 to T4 in\n"
+     "degrees Celsius with '.' as decimal point and one decimal, and a status per channel:\n"
+     "\"OL\" for over range, \"----\" for no reading, whose value is then empty.\n"
+     "  -o OUT         write to OUT instead of standard output (- for it)\n"
+     "  --format F     csv (comma, the default), tsv (tab), jsonl (a JSON object per\n"
+     "                 sample) or xlsx (a workbook: the samples and the recording's facts)\n"
      "  --locale       the program's own \".csv\"/\".txt\" lines in the user's locale: date,\n"
      "                 time and T1 to T4 as the program writes them, no header\n"},
     {Command::Info, "info", 0,
-     "Usage: qx736-cli [--simulate] [--trace] info\n"
+     "Usage: qx736-cli [--simulate] [--trace] info [--json]\n"
      "Prints the meter's information: firmware version, clock, recording interval, data\n"
-     "sets, memory available, serial number, alarm, limits, type, offsets, power-off time.\n"},
+     "sets, memory available, serial number, alarm, limits, type, offsets, power-off time.\n"
+     "  --json         one JSON object of these fields\n"},
     {Command::SetClock, "set-clock", 0,
      "Usage: qx736-cli [--simulate] [--trace] set-clock\n"
      "Sets the meter's clock to this computer's local time.\n"},
@@ -109,16 +118,21 @@ bool positiveInt(const QString &text, int max, int &value)
     return true;
 }
 
-// --format: comma or tab between the fields.
+// --format: comma or tab between the fields, JSON lines, or a workbook.
 void readFormat(const QString &f, Options &o)
 {
-    if (f == QLatin1String("csv"))
-        o.format = TextFormat::Csv;
-    else if (f == QLatin1String("tsv"))
-        o.format = TextFormat::Tsv;
-    else
-        o.error = QStringLiteral("--format is csv or tsv, not \"%1\"").arg(f);
+    static const std::pair<const char *, TextFormat> kFormats[] = {
+        {"csv", TextFormat::Csv}, {"tsv", TextFormat::Tsv}, {"jsonl", TextFormat::Jsonl}, {"xlsx", TextFormat::Xlsx}};
+    for (const auto &[name, format] : kFormats)
+        if (f == QLatin1String(name)) {
+            o.format = format;
+            return;
+        }
+    o.error = QStringLiteral("--format is csv, tsv, jsonl or xlsx, not \"%1\"").arg(f);
 }
+
+// The commands that answer in JSON on request.
+constexpr Command kJsonCommands[] = {Command::Identify, Command::List, Command::Info, Command::Scan};
 
 // The command is the first word that is neither an option nor the value of one of the two
 // options before it that take a value (--device, --simulate-profile). Sets the command (or the error of an unknown one) in `o`; `rest` gets the program
@@ -168,16 +182,20 @@ struct OptionSet {
     const QCommandLineOption alarm{QStringLiteral("alarm"), QString(), QStringLiteral("rule")};
     const QCommandLineOption onAlarm{QStringLiteral("on-alarm"), QString(), QStringLiteral("command")};
     const QCommandLineOption exitOnAlarm{QStringLiteral("exit-on-alarm")};
+    const QCommandLineOption xlsx{QStringLiteral("xlsx"), QString(), QStringLiteral("file")};
+    const QCommandLineOption json{QStringLiteral("json")};
 
     void addTo(QCommandLineParser &parser, Command command) const
     {
         parser.addOptions({help, version, simulate, trace, device, simulateProfile});
+        if (takesJson(command))
+            parser.addOption(json);
         switch (command) {
         case Command::Live:
             parser.addOptions({interval, samples, output, alarm, onAlarm, exitOnAlarm});
             break;
         case Command::Download:
-            parser.addOptions({output, csv});
+            parser.addOptions({output, csv, xlsx});
             break;
         case Command::Export:
             parser.addOptions({output, set, format, locale});
@@ -222,10 +240,15 @@ void readCommandOptions(const QCommandLineParser &parser, const OptionSet &optio
     case Command::Download:
         o.output = parser.value(options.output);
         o.csvFolder = parser.value(options.csv);
+        o.workbook = parser.value(options.xlsx);
         if (o.output.isEmpty())
             o.error = QStringLiteral("download needs -o FILE.ch4");
         else if (parser.isSet(options.csv) && o.csvFolder.isEmpty())
             o.error = QStringLiteral("--csv needs a folder");
+        else if (parser.isSet(options.xlsx) && o.workbook.isEmpty())
+            o.error = QStringLiteral("--xlsx needs a file");
+        else if (isStandardOutput(o.output) && isStandardOutput(o.workbook))
+            o.error = QStringLiteral("only one of -o and --xlsx can be standard output");
         break;
     case Command::List:
         o.file = positionals[0];
@@ -238,6 +261,10 @@ void readCommandOptions(const QCommandLineParser &parser, const OptionSet &optio
             o.error = QStringLiteral("--set takes a data set number from 1");
         else if (parser.isSet(options.format))
             readFormat(parser.value(options.format), o);
+        if (o.ok() && o.locale && (o.format == TextFormat::Jsonl || o.format == TextFormat::Xlsx))
+            o.error = QStringLiteral("--locale is for csv or tsv");
+        else if (o.ok() && o.format == TextFormat::Xlsx && o.output.isEmpty())
+            o.error = QStringLiteral("--format xlsx needs -o FILE (- for standard output)");
         break;
     case Command::SetInterval:
         o.interval = positionals[0];
@@ -251,6 +278,11 @@ void readCommandOptions(const QCommandLineParser &parser, const OptionSet &optio
 }
 
 } // namespace
+
+bool takesJson(Command command)
+{
+    return std::find(std::begin(kJsonCommands), std::end(kJsonCommands), command) != std::end(kJsonCommands);
+}
 
 bool usesMeter(Command command)
 {
@@ -268,9 +300,10 @@ QString helpText(Command command)
         "Commands:\n"
         "  identify                 model, firmware version and serial number\n"
         "  live                     the four readings, one line per sample\n"
-        "  download -o FILE.ch4     the logger memory into a collection file (--csv FOLDER)\n"
+        "  download -o FILE.ch4     the logger memory into a collection file (--csv FOLDER,\n"
+        "                           --xlsx FILE)\n"
         "  list FILE.ch4            the data sets of a collection file\n"
-        "  export FILE.ch4 --set N  a data set as text; export FILE.ghf: a graph file\n"
+        "  export FILE.ch4 --set N  a data set as text or a workbook; export FILE.ghf: a graph file\n"
         "  info                     the meter's information\n"
         "  set-clock                the meter's clock to this computer's time\n"
         "  set-interval MM:SS       the logger's recording interval\n"
@@ -285,6 +318,7 @@ QString helpText(Command command)
         "               (lines \"SECONDS T1 T2 T3 T4\", readings in °C, ---- or OL; implies --simulate)\n"
         "  --help       this text; COMMAND --help: the command's own\n"
         "  --version    the version and licence\n"
+        "  --json       identify, list, info and scan answer in JSON\n"
         "\n"
         "Exit status: 0 done, 1 the meter or a file failed, 2 bad usage, 3 live --exit-on-alarm\n"
         "saw an alarm.\n");
@@ -329,6 +363,7 @@ Options parseArguments(const QStringList &arguments)
             return o;
         }
     }
+    o.json = takesJson(o.command) && parser.isSet(options.json);
 
     const QStringList positionals = parser.positionalArguments();
     if (positionals.size() != info->positionals) {

@@ -10,7 +10,7 @@ namespace qx::cli {
 
 enum class Command { None, Identify, Live, Download, List, Export, Info, SetClock, SetInterval, Erase, Scan };
 
-enum class TextFormat { Csv, Tsv };
+enum class TextFormat { Csv, Tsv, Jsonl, Xlsx };
 
 struct Options {
     Command command = Command::None;
@@ -27,13 +27,16 @@ struct Options {
     std::vector<AlarmRule> alarms; // live --alarm, in °C
     QString onAlarm;               // live --on-alarm: the command run when an alarm fires
     bool exitOnAlarm = false;      // live --exit-on-alarm
+    QString output;          // -o: live, download, export; "-" is standard output
     QString csvFolder;       // download --csv
+    QString workbook;        // download --xlsx; "-" is standard output
     QString file;            // list, export: the file read
     int set = 0;             // export --set, from 1; 0 when not given
     TextFormat format = TextFormat::Csv;
     bool locale = false;      // export --locale
     QString interval;         // set-interval MM:SS
     bool yes = false;         // erase --yes
+    bool json = false;        // --json: one JSON document instead of the text for people
 
     QString error; // a usage error: empty when the line could be read
     bool ok() const { return error.isEmpty(); }
@@ -44,6 +47,12 @@ Options parseArguments(const QStringList &arguments);
 
 // The overview (no command) or the help of one command.
 QString helpText(Command command);
+
+// Whether the command takes --json.
+bool takesJson(Command command);
+
+// "-" for a file: standard output.
+inline bool isStandardOutput(const QString &path) { return path == QLatin1String("-"); }
 
 // Whether the command talks to the meter.
 bool usesMeter(Command command);

@@ -7,25 +7,30 @@
 #include "core/DayCount.h"
 #include "meter/MeterSession.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <cmath>
+#include <limits>
 
 namespace qx::cli {
 
 namespace {
 
-constexpr float kOverRange = 2500.0f;
-constexpr float kNoReading = -328.0f;
 constexpr int kChannels = 4;
 
-QString joined(const QString &first, const std::array<QString, kChannels> &fields, QChar sep)
+QString markText(ReadingMark mark)
 {
-    QString line = first;
-    for (const QString &f : fields) {
-        line += sep;
-        line += f;
+    switch (mark) {
+    case ReadingMark::OverRange: return QStringLiteral("OL");
+    case ReadingMark::NoReading: return QStringLiteral("----");
+    case ReadingMark::Value: break;
     }
-    return line;
+    return QString();
 }
+
+// The first line of a text: the header, except for jsonl.
+int headerLines(TextFormat format) { return format == TextFormat::Jsonl ? 0 : 1; }
 
 } // namespace
 
@@ -33,37 +38,75 @@ QChar separator(TextFormat format) { return format == TextFormat::Tsv ? QChar('\
 
 QString isoTime(double dayCount) { return fromDayCount(dayCount).toString(Qt::ISODate); }
 
-QString celsiusField(float value)
+QString isoTimeWithOffset(double dayCount)
 {
-    if (!(value <= kOverRange))
-        return QStringLiteral("OL");
-    if (value < kNoReading)
+    const QDateTime local = fromDayCount(dayCount);
+    if (!local.isValid())
         return QString();
-    QString text = QString::number(double(value), 'f', 2);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
+    const int offset = local.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+           + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString celsiusField(float value, ReadingMark mark)
+{
+    if (mark != ReadingMark::Value)
+        return QString();
+    QString text = QString::number(oneDecimal(value), 'f', 1);
+    if (text == QLatin1String("-0.0"))
+        text = QStringLiteral("0.0");
     return text;
 }
 
 QString headerLine(TextFormat format)
 {
-    return joined(QStringLiteral("time"), {"T1", "T2", "T3", "T4"}, separator(format));
+    if (format == TextFormat::Jsonl)
+        return QString();
+    const QChar sep = separator(format);
+    QString line = QStringLiteral("time");
+    for (int ch = 1; ch <= kChannels; ++ch)
+        line += sep + QStringLiteral("T%1").arg(ch);
+    for (int ch = 1; ch <= kChannels; ++ch)
+        line += sep + QStringLiteral("T%1_status").arg(ch);
+    return line;
 }
 
-QString sampleLine(const LiveSample &sample, TextFormat format)
+QString machineLine(const MachineRow &row, TextFormat format)
 {
-    std::array<QString, kChannels> fields;
-    for (int ch = 0; ch < kChannels; ++ch) {
-        if (channelOverRange(sample.channelStatus, ch))
-            fields[std::size_t(ch)] = QStringLiteral("OL");
-        else if (!channelNoReading(sample.channelStatus, ch))
-            fields[std::size_t(ch)] = celsiusField(sample.temperature[std::size_t(ch)]);
+    if (format == TextFormat::Jsonl) {
+        QString line = QStringLiteral("{\"time\":") + jsonString(isoTimeWithOffset(row.time));
+        for (std::size_t ch = 0; ch < kChannels; ++ch) {
+            const QString v = celsiusField(row.value[ch], row.mark[ch]);
+            line += QStringLiteral(",\"T%1\":%2").arg(ch + 1).arg(v.isEmpty() ? QStringLiteral("null") : v);
+        }
+        for (std::size_t ch = 0; ch < kChannels; ++ch) {
+            const QString m = markText(row.mark[ch]);
+            line += QStringLiteral(",\"T%1_status\":%2").arg(ch + 1).arg(m.isEmpty() ? QStringLiteral("null") : jsonString(m));
+        }
+        return line + QLatin1Char('}');
     }
-    return joined(isoTime(sample.time), fields, separator(format));
+    const QChar sep = separator(format);
+    QString line = isoTimeWithOffset(row.time);
+    for (std::size_t ch = 0; ch < kChannels; ++ch)
+        line += sep + celsiusField(row.value[ch], row.mark[ch]);
+    for (std::size_t ch = 0; ch < kChannels; ++ch)
+        line += sep + markText(row.mark[ch]);
+    return line;
+}
+
+MachineRow liveRow(const LiveSample &sample)
+{
+    MachineRow row;
+    row.time = sample.time;
+    for (int ch = 0; ch < kChannels; ++ch) {
+        const std::size_t c = std::size_t(ch);
+        row.value[c] = sample.temperature[c];
+        row.mark[c] = channelOverRange(sample.channelStatus, ch)   ? ReadingMark::OverRange
+                      : channelNoReading(sample.channelStatus, ch) ? ReadingMark::NoReading
+                                                                   : readingMark(row.value[c], std::numeric_limits<float>::quiet_NaN());
+    }
+    return row;
 }
 
 TextLines dataSetLines(const DataSetStore &store, int n, TextFormat format)
@@ -71,14 +114,19 @@ TextLines dataSetLines(const DataSetStore &store, int n, TextFormat format)
     const std::span<const float> values = store.values(n);
     const std::span<const double> times = store.times(n);
     const int records = int(values.size() / kChannels);
-    return {records + 1, [=](int i) {
-                if (i == 0)
+    const int header = headerLines(format);
+    return {records + header, [=](int i) {
+                if (i < header)
                     return headerLine(format);
-                const std::size_t at = std::size_t(i - 1) * kChannels;
-                std::array<QString, kChannels> fields;
-                for (std::size_t ch = 0; ch < kChannels; ++ch)
-                    fields[ch] = celsiusField(values[at + ch]);
-                return joined(isoTime(times[at]), fields, separator(format));
+                const std::size_t at = std::size_t(i - header) * kChannels;
+                MachineRow row;
+                row.time = times[at];
+                for (std::size_t ch = 0; ch < kChannels; ++ch) {
+                    row.value[ch] = values[at + ch];
+                    // A data set has no null value of its own: only the meter's marks.
+                    row.mark[ch] = readingMark(row.value[ch], std::numeric_limits<float>::quiet_NaN());
+                }
+                return machineLine(row, format);
             }};
 }
 
@@ -87,18 +135,31 @@ TextLines chartLines(const ChartModel &chart, TextFormat format)
     int points = 0;
     while (points < chart.pointCount() && chart.getX(0, points) != 0)
         ++points;
-    return {points + 1, [&chart, format](int i) {
-                if (i == 0)
+    const int header = headerLines(format);
+    return {points + header, [&chart, format, header](int i) {
+                if (i < header)
                     return headerLine(format);
-                const int p = i - 1;
-                std::array<QString, kChannels> fields;
-                for (int s = 0; s < kChannels && s < chart.seriesCount(); ++s) {
-                    const float y = chart.getY(s, p);
-                    if (y != chart.nullY())
-                        fields[std::size_t(s)] = celsiusField(y);
+                const int p = i - header;
+                MachineRow row;
+                row.time = chart.getX(0, p);
+                for (int s = 0; s < kChannels; ++s) {
+                    const std::size_t c = std::size_t(s);
+                    if (s < chart.seriesCount()) {
+                        row.value[c] = chart.getY(s, p);
+                        row.mark[c] = readingMark(row.value[c], chart.nullY());
+                    } else {
+                        row.mark[c] = ReadingMark::NoReading;
+                    }
                 }
-                return joined(isoTime(chart.getX(0, p)), fields, separator(format));
+                return machineLine(row, format);
             }};
+}
+
+QString jsonString(const QString &text)
+{
+    // A one-element array gives the string with JSON's escapes; its brackets go.
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
 } // namespace qx::cli

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The machine-readable text the command-line tool writes: ISO 8601 local times, °C with
-// '.' as decimal point, "OL" for over range and an empty field for no reading, a header
-// line first. Scripts read it the same whatever the user's locale.
+// The machine-readable text the command-line tool writes, for pipes, scripts and pandas:
+// ISO 8601 local times with their UTC offset, °C with '.' as decimal point and always one
+// decimal, an empty field where a channel has no value and a status column per channel
+// saying why ("OL" over range, "----" no reading). The same whatever the user's locale.
 #include "CliOptions.h"
+#include "files/Workbook.h"
 
 #include <QString>
 #include <array>
@@ -20,19 +22,30 @@ namespace qx::cli {
 
 QChar separator(TextFormat format);
 
-// "2026-03-12T18:42:10": a day count as local date and time, to the second.
+// "2026-03-12T18:42:10": a day count as local date and time, to the second (for people).
 QString isoTime(double dayCount);
+// "2026-03-12T18:42:10+01:00": the same with the offset the local zone had then.
+QString isoTimeWithOffset(double dayCount);
 
-// A temperature in °C with at most two decimals and no trailing zeros ("21.3", "-19",
-// "107.39"); "OL" above 2500 °C (or NaN), nothing below −328 °C (the meter's marks for
-// over range and for no reading, as the logger stores them).
-QString celsiusField(float value);
+// A temperature in °C with one decimal ("21.3", "-19.0", "4.0"); empty when the reading
+// is marked.
+QString celsiusField(float value, ReadingMark mark);
 
-// "time,T1,T2,T3,T4" with the format's separator.
+// One sample of the four channels.
+struct MachineRow {
+    double time = 0;
+    std::array<float, 4> value{};
+    std::array<ReadingMark, 4> mark{};
+};
+
+// csv and tsv: "time,T1,T2,T3,T4,T1_status,T2_status,T3_status,T4_status" with the
+// format's separator; jsonl has none (empty).
 QString headerLine(TextFormat format);
+// One line of the format: csv/tsv fields, or a JSON object for jsonl.
+QString machineLine(const MachineRow &row, TextFormat format);
 
 // One live sample; the channel status tells over range and no reading.
-QString sampleLine(const LiveSample &sample, TextFormat format);
+MachineRow liveRow(const LiveSample &sample);
 
 // The lines of a text, one after the other without line ends; `count` of them.
 struct TextLines {
@@ -40,11 +53,13 @@ struct TextLines {
     std::function<QString(int)> line;
 };
 
-// Data set n (from 0) of the store: header line, then one line per record.
+// Data set n (from 0) of the store: header line (csv, tsv), then one line per record.
 TextLines dataSetLines(const DataSetStore &store, int n, TextFormat format);
 // A chart's points up to the first whose X is 0 (the points a recording has not reached):
-// header line, then one line per point; a point without a value of a channel (the
-// chart's null value) gives an empty field.
+// header line, then one line per point; the chart's null value is marked over range.
 TextLines chartLines(const ChartModel &chart, TextFormat format);
+
+// A JSON string literal of `text`, quotes included.
+QString jsonString(const QString &text);
 
 } // namespace qx::cli

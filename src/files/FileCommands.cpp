@@ -10,6 +10,8 @@
 #include "SaveRange.h"
 #include "TablePrinter.h"
 #include "TextTableReader.h"
+#include "Workbook.h"
+#include "logger/TableToGraph.h"
 #include "graph/TfrmGraph.h"
 #include "logger/DataLoggerController.h"
 #include "logger/TfrmList.h"
@@ -325,6 +327,73 @@ bool FileCommands::exportPicture()
         const QString reason = file.errorString();
         file.cancelWriting();
         m_context.dialogs.message(graph, filesText::cannotWrite(picture.name, reason));
+        return false;
+    }
+    return true;
+}
+
+bool FileCommands::exportWorkbook()
+{
+    QWidget *window = m_context.host.activeChild();
+    // The recordings, as charts: the window's own, or made for the export.
+    std::vector<ChartModel> made;
+    std::vector<WorkbookRecording> recordings;
+    const auto windowChart = [&](TfrmGraph &graph) {
+        WorkbookRecording r;
+        r.sheet = QFileInfo(graph.windowTitle()).fileName();
+        r.chart = &graph.model();
+        recordings.push_back(r);
+    };
+    switch (windowKindOf(window)) {
+    case WindowKind::Table: {
+        made.resize(1);
+        const TableGraphPlan plan = fillChartWithTable(static_cast<TfrmList *>(window)->model(), made[0]);
+        if (plan.status != TableGraphPlan::Ready) {
+            m_context.dialogs.message(window, plan.status == TableGraphPlan::NoData ? tableText::noGraphData() : plan.error);
+            return false;
+        }
+        WorkbookRecording r;
+        r.sheet = QFileInfo(window->windowTitle()).fileName();
+        r.chart = &made[0];
+        recordings.push_back(r);
+        break;
+    }
+    case WindowKind::DataLoggerGraph:
+        // The download's every data set, or the one the window shows.
+        switch (askOpenSave(m_context.dialogs, TfrmOpenSave::Use::Save, window)) {
+        case TfrmOpenSave::Sets: {
+            const DataSetStore &store = m_dataLogger.store();
+            made.resize(std::size_t(store.count()));
+            for (int n = 0; n < store.count(); ++n)
+                recordings.push_back(dataSetRecording(store, n, made[std::size_t(n)], filesText::dataSetSheet(n + 1)));
+            break;
+        }
+        case TfrmOpenSave::SingleSet:
+            windowChart(*static_cast<TfrmGraph *>(window));
+            break;
+        default:
+            return false;
+        }
+        break;
+    case WindowKind::RealTimeGraph:
+    case WindowKind::Graph:
+        windowChart(*static_cast<TfrmGraph *>(window));
+        break;
+    default:
+        return false;
+    }
+    if (recordings.empty())
+        return false;
+    const QPointer<QWidget> parent = window;
+    const QString name = m_context.dialogs.saveFileName(window, startFolder(), workbookFileTypes(), workbookDefaultSuffix());
+    // The window may have gone while the dialog was open, and its chart with it.
+    if (name.isEmpty() || !parent)
+        return false;
+    const WorkbookResult result = writeWorkbook(name, recordings, WorkbookLabels::translated(), QLocale());
+    if (!result.ok()) {
+        m_context.dialogs.message(parent, result.status == WorkbookResult::CannotCreate
+                                              ? filesText::cannotCreate(name, result.reason)
+                                              : filesText::cannotWrite(name, result.reason));
         return false;
     }
     return true;

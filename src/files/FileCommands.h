@@ -2,8 +2,8 @@
 #pragma once
 // The files commands of the running program: Save and Open by the active window, the
 // graph save behind every "save first?" question, the text saves with their range and
-// progress, the single-recording open, Print and its preview, and the picture export of a
-// graph.
+// progress, the single-recording open, Print and its preview, the picture export of a
+// graph and the workbook export of a graph or a table.
 #include "TextSave.h"
 #include "ui/WindowContext.h"
 
@@ -36,6 +36,10 @@ public:
     // Asks for a file and writes the active graph window's chart there as a picture;
     // false when nothing was written.
     bool exportPicture();
+    // Asks for a file and writes the active graph or table window's recording there as a
+    // workbook; the data logger window offers every data set of the download instead.
+    // False when nothing was written.
+    bool exportWorkbook();
 
     // RecordingFiles: the graph save of a chart ("GHF", ".txt", ".csv"), and the save
     // command for a given window; false when nothing was saved.

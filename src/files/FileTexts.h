@@ -16,6 +16,9 @@ inline QString saveProgressCaption() { return QCoreApplication::translate("FileT
 inline QString saveProgressText() { return QCoreApplication::translate("FileTexts", "Sauvegarde....."); }
 inline QString openProgressCaption() { return QCoreApplication::translate("FileTexts", "Ouverture en cours"); }
 
+// The sheet of data set n (from 1) in a workbook of every data set.
+inline QString dataSetSheet(int n) { return QCoreApplication::translate("FileTexts", "Jeu %1").arg(n); }
+
 // Where a text open stopped before the end of the file.
 QString readingStoppedNoSeparator(int line);
 QString readingStoppedLineTooLong(int line);

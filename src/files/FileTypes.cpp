@@ -121,6 +121,11 @@ QString pictureFileTypes()
                                                     "Image vectorielle SVG|*.svg|Document PDF|*.pdf");
 }
 
+QString workbookFileTypes()
+{
+    return QCoreApplication::translate("FileTypes", "Classeur Excel|*.xlsx");
+}
+
 PictureFile pictureFile(const QString &fileName, int chosenType)
 {
     const QString extension = extensionOf(fileName).toLower();

@@ -55,6 +55,10 @@ struct PictureFile {
 // extension added.
 PictureFile pictureFile(const QString &fileName, int chosenType);
 
+// The workbook export of a graph or table window.
+QString workbookFileTypes();
+inline QString workbookDefaultSuffix() { return QStringLiteral("xlsx"); }
+
 // The table save's separator: a comma when the name's last three characters, lower-cased,
 // are "csv" (with or without a dot before them), else a tab.
 QChar tableSaveSeparator(const QString &fileName);

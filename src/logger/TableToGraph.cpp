@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TableToGraph.h"
 
+#include "chart/ChartModel.h"
 #include "core/Formats.h"
 
 namespace qx {
@@ -65,6 +66,23 @@ TableGraphPlan planTableGraph(const TableModel &table)
     if (!readTableTime(table, 0, plan.first, &plan.error) ||
         !readTableTime(table, plan.points - 1, plan.last, &plan.error))
         plan.status = TableGraphPlan::BadTime;
+    return plan;
+}
+
+} // namespace qx
+
+namespace qx {
+
+TableGraphPlan fillChartWithTable(const TableModel &table, ChartModel &chart)
+{
+    const TableGraphPlan plan = planTableGraph(table);
+    if (plan.status != TableGraphPlan::Ready)
+        return plan;
+    chart.setSeriesCount(kTableSeries);
+    chart.setNullY(kTableNullValue);
+    chart.setPointCount(plan.points);
+    for (int r = 0; r < plan.points; ++r)
+        convertTableRow(table, r, chart);
     return plan;
 }
 

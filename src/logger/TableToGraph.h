@@ -96,5 +96,9 @@ void convertTableRow(const TableModel &table, int row, Sink &sink)
 // Rows `from` to `to` (excluded) into point-major arrays of kTableSeries values per point,
 // as the chart model keeps its points.
 void convertTableRows(TableRowReader &rows, int from, int to, double *x, float *y);
+class ChartModel;
+// The whole table as a chart of four series, read as the table-to-graph button reads it,
+// for what needs the rows as values without a window (the workbook export).
+TableGraphPlan fillChartWithTable(const TableModel &table, ChartModel &chart);
 
 } // namespace qx

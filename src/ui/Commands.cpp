@@ -60,6 +60,8 @@ const CommandText kCommands[] = {
      QT_TRANSLATE_NOOP("Commands", "Régler les alarmes"), QStyle::SP_FileDialogListView, false},
     {Command::AlarmIndicator, "AlarmIndicator1", QT_TRANSLATE_NOOP("Commands", "Acquitter l'alarme"),
      QT_TRANSLATE_NOOP("Commands", "Alarme : cliquer pour l'acquitter"), QStyle::SP_MessageBoxWarning, true},
+    {Command::ExportWorkbook, "ExportWorkbook1", QT_TRANSLATE_NOOP("Commands", "Exporter vers un classeur…"), nullptr,
+     QStyle::SP_CustomBase, false},
 };
 
 } // namespace
@@ -160,6 +162,7 @@ void Commands::activeWindowChanged(WindowKind kind)
     setEnabled(Command::OutputToGraph, kind == WindowKind::Table);
     setEnabled(Command::ExportPicture, graph);
     setEnabled(Command::FitY, graph);
+    setEnabled(Command::ExportWorkbook, graph || kind == WindowKind::Table);
     setEnabled(Command::PrintPreview, graph || kind == WindowKind::Table);
 }
 

@@ -35,8 +35,9 @@ enum class Command {
     FitY,
     Alarms,         // the alarm rules dialog
     AlarmIndicator, // lit while an alarm is active or not acknowledged; acknowledges
+    ExportWorkbook,
 };
-inline constexpr int kCommandCount = int(Command::AlarmIndicator) + 1;
+inline constexpr int kCommandCount = int(Command::ExportWorkbook) + 1;
 
 class Commands : public QObject {
     Q_OBJECT
@@ -59,7 +60,8 @@ public:
     void realTimeWindowShown();
     void realTimeWindowClosed();
     // Another child window became active (Other: none is): tables can be turned into
-    // graphs, graphs exported as pictures and fitted, tables and graphs previewed.
+    // graphs, graphs exported as pictures and fitted, both
+    // exported as workbooks, tables and graphs previewed.
     void activeWindowChanged(WindowKind kind);
     // An alarm is active, or one has not been acknowledged yet: the indicator lights and
     // (for the latter) can be clicked.

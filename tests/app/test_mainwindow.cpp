@@ -52,7 +52,7 @@ private slots:
         QCOMPARE(titles, QStringList({"&Fichier", "Temps réel", "&Enregistrement de données", "&Affichage",
                                       "&Fenêtre", "&Aide"}));
         QCOMPARE(menuLayout(h.find<QMenu>("File1")),
-                 QStringList({"&Ouvrir", "&Enregistrer", "Exporter l'image…", "-", "&Imprimer",
+                 QStringList({"&Ouvrir", "&Enregistrer", "Exporter l'image…", "Exporter vers un classeur…", "-", "&Imprimer",
                               "Aperçu avant impression", "&Paramètres imprimante", "-", "Q&uitter"}));
         QCOMPARE(menuLayout(h.find<QMenu>("RealTime1")), QStringList({"Lancer", "Stop", "-", "Alarmes…"}));
         QCOMPARE(menuLayout(h.find<QMenu>("DataLogger1")), QStringList({"&Charger", "&Réglages"}));

@@ -8,9 +8,13 @@
 #include "core/Clock.h"
 #include "sim/SimulatedMeter.h"
 #include "support/HexFixture.h"
+#include "support/WorkbookReader.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -36,6 +40,7 @@ QProcessEnvironment simulatedEnvironment()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QX_SIM_VIRTUAL_TIME", "1");
     env.insert("LC_ALL", "C.UTF-8");
+    env.insert("TZ", "UTC"); // the machine formats' times carry the zone's offset
     env.remove("QX_SIM_FAULTS");
     return env;
 }
@@ -74,6 +79,25 @@ QList<QByteArray> firstLines(const QByteArray &text, int n)
     return lines.mid(0, n);
 }
 
+// A collection file of one of the hand-written memory images, in `folder`.
+bool collectionOf(const char *image, const QString &path)
+{
+    QByteArray bytes;
+    QString error;
+    if (!test::readHexFile(test::fixturePath(image), bytes, error))
+        return false;
+    QFile ch4(path);
+    return ch4.open(QIODevice::WriteOnly) && ch4.write(bytes) == bytes.size();
+}
+
+QStringList sheetNames(const test::ReadWorkbook &book)
+{
+    QStringList names;
+    for (const test::ReadSheet &s : book.sheets)
+        names << s.name;
+    return names;
+}
+
 } // namespace
 
 class TestCli : public QObject {
@@ -97,6 +121,11 @@ private slots:
     void exportGraphFile_data();
     void exportGraphFile();
     void setupCommands();
+    void pandasReadsStandardOutput();
+    void jsonAnswers();
+    void workbooks();
+    void workbookTargets_data();
+    void workbookTargets();
     void meterBusy();
     void programWaitsForTheLock();
     void scanAndVersion();
@@ -123,7 +152,16 @@ void TestCli::exitCodes_data()
                                            << "a.txt is neither a collection (.ch4) nor a graph file (.ghf)";
     QTest::newRow("export without set") << QStringList{"export", "mem.ch4"} << "" << 2 << "a collection needs --set N";
     QTest::newRow("bad format") << QStringList{"export", "g.ghf", "--format", "xls"} << "" << 2
-                                << "--format is csv or tsv, not \"xls\"";
+                                << "--format is csv, tsv, jsonl or xlsx, not \"xls\"";
+    QTest::newRow("workbook to the terminal") << QStringList{"export", "g.ghf", "--format", "xlsx"} << "" << 2
+                                              << "--format xlsx needs -o FILE (- for standard output)";
+    QTest::newRow("--locale in JSON") << QStringList{"export", "g.ghf", "--format", "jsonl", "--locale"} << "" << 2
+                                      << "--locale is for csv or tsv";
+    QTest::newRow("two outputs on one stream")
+        << QStringList{"--simulate", "download", "-o", "-", "--xlsx", "-"} << "" << 2
+        << "only one of -o and --xlsx can be standard output";
+    QTest::newRow("--json where it has no meaning") << QStringList{"--simulate", "set-clock", "--json"} << "" << 2
+                                                    << "Unknown option 'json'";
     QTest::newRow("erase without --yes") << QStringList{"--simulate", "erase"} << "" << 2
                                          << "erase deletes every recording in the meter; add --yes";
     QTest::newRow("interval 61 s") << QStringList{"--simulate", "set-interval", "00:61"} << "" << 2
@@ -179,10 +217,11 @@ void TestCli::identify()
     // Help for the command, and the overview.
     const Run help = cli({"identify", "--help"});
     QCOMPARE(help.exitCode, 0);
-    QVERIFY(help.out.startsWith("Usage: qx736-cli [--simulate] [--trace] identify\n"));
-    QCOMPARE(help.out, QByteArray("Usage: qx736-cli [--simulate] [--trace] identify\n"
+    QVERIFY(help.out.startsWith("Usage: qx736-cli [--simulate] [--trace] identify [--json]\n"));
+    QCOMPARE(help.out, QByteArray("Usage: qx736-cli [--simulate] [--trace] identify [--json]\n"
                                   "Prints the meter's model, firmware version and serial number.\n"
-                                  "Exit 1 when no meter answers.\n"));
+                                  "Exit 1 when no meter answers.\n"
+                                  "  --json         one JSON object: model, firmware, serial\n"));
     const Run overview = cli({"--help"});
     QCOMPARE(overview.exitCode, 0);
     QVERIFY(overview.out.contains("  download -o FILE.ch4 "));
@@ -193,9 +232,10 @@ void TestCli::identify()
                         "Commands:\n"
                         "  identify                 model, firmware version and serial number\n"
                         "  live                     the four readings, one line per sample\n"
-                        "  download -o FILE.ch4     the logger memory into a collection file (--csv FOLDER)\n"
+                        "  download -o FILE.ch4     the logger memory into a collection file (--csv FOLDER,\n"
+                        "                           --xlsx FILE)\n"
                         "  list FILE.ch4            the data sets of a collection file\n"
-                        "  export FILE.ch4 --set N  a data set as text; export FILE.ghf: a graph file\n"
+                        "  export FILE.ch4 --set N  a data set as text or a workbook; export FILE.ghf: a graph file\n"
                         "  info                     the meter's information\n"
                         "  set-clock                the meter's clock to this computer's time\n"
                         "  set-interval MM:SS       the logger's recording interval\n"
@@ -210,6 +250,7 @@ void TestCli::identify()
                         "               (lines \"SECONDS T1 T2 T3 T4\", readings in °C, ---- or OL; implies --simulate)\n"
                         "  --help       this text; COMMAND --help: the command's own\n"
                         "  --version    the version and licence\n"
+                        "  --json       identify, list and info answer in JSON\n"
                         "\n"
                         "Exit status: 0 done, 1 the meter or a file failed, 2 bad usage, 3 live --exit-on-alarm\n"
                         "saw an alarm.\n"));
@@ -240,16 +281,19 @@ void TestCli::downloadListExport()
                                   "2    2026-03-13T22:00:00  01:00     480    C     T\n"
                                   "3    2026-03-14T07:15:00  00:30     240    F     J\n"));
 
-    // The CSVs: header, ISO times, '.' decimals; T4 of the cold room has no probe.
+    // The CSVs: header, ISO times with their offset, '.' decimals, always one; T4 of the
+    // cold room has no probe: no value, and its status says so.
     const QByteArray set1 = readFile(folder.filePath("out/set1.csv"));
     QCOMPARE(set1.count('\n'), 301);
-    QCOMPARE(firstLines(set1, 3), (QList<QByteArray>{"time,T1,T2,T3,T4", "2026-03-12T18:42:10,21.3,21.1,6.2,21.4",
-                                                    "2026-03-12T18:42:12,23.2,21.9,6.2,21.4"}));
+    const QByteArray header = "time,T1,T2,T3,T4,T1_status,T2_status,T3_status,T4_status";
+    QCOMPARE(firstLines(set1, 3), (QList<QByteArray>{header, "2026-03-12T18:42:10+00:00,21.3,21.1,6.2,21.4,,,,",
+                                                    "2026-03-12T18:42:12+00:00,23.2,21.9,6.2,21.4,,,,"}));
     const QByteArray set2 = readFile(folder.filePath("out/set2.csv"));
-    QCOMPARE(firstLines(set2, 3), (QList<QByteArray>{"time,T1,T2,T3,T4", "2026-03-13T22:00:00,3.1,-19.1,5.7,",
-                                                    "2026-03-13T22:01:00,3.9,-19,6,"}));
+    QCOMPARE(firstLines(set2, 3), (QList<QByteArray>{header, "2026-03-13T22:00:00+00:00,3.1,-19.1,5.7,,,,,----",
+                                                    "2026-03-13T22:01:00+00:00,3.9,-19.0,6.0,,,,,----"}));
+    // Recorded in °F: one decimal of the converted value.
     const QByteArray set3 = readFile(folder.filePath("out/set3.csv"));
-    QCOMPARE(firstLines(set3, 2), (QList<QByteArray>{"time,T1,T2,T3,T4", "2026-03-14T07:15:00,108,3.39,11,48.89"}));
+    QCOMPARE(firstLines(set3, 2), (QList<QByteArray>{header, "2026-03-14T07:15:00+00:00,108.0,3.4,11.0,48.9,,,,"}));
     // And whole: the simulated meter's demo recordings as the tool wrote them when they were
     // checked (see tests/fixtures/README.md).
     const auto sameAsFixture = [](const QByteArray &written, const char *fixture) {
@@ -302,26 +346,56 @@ void TestCli::collectionFixtures_data()
     QTest::newRow("list, long image") << "memory-short-copy.hex" << QStringList{"list"} << plain
                                       << QByteArray("set  start                interval  count  unit  type\n"
                                                     "1    2026-03-14T09:30:00  00:02     1      C     K\n");
-    // Over range "OL", below -328 °C (the no-reading mark) an empty field; 2500 and -328 are
-    // readings.
+    // Over range (the 7F FF mark) and no reading (80 00, below -328 °C): no value, and the
+    // status says which; 2500 and -328 are readings.
     QTest::newRow("export °C set over midnight")
         << "memory-two-sets.hex" << QStringList{"export", "--set", "1"} << plain
-        << QByteArray("time,T1,T2,T3,T4\n"
-                      "2009-07-15T23:59:10,23.5,-10,OL,\n"
-                      "2009-07-15T23:59:40,2500,-328,OL,\n"
-                      "2009-07-16T00:00:10,0,-0.1,0.1,1000\n");
-    // °F converted to °C; the over-range mark is 1802.61 °C once converted.
+        << QByteArray("time,T1,T2,T3,T4,T1_status,T2_status,T3_status,T4_status\n"
+                      "2009-07-15T23:59:10+00:00,23.5,-10.0,,,,,OL,----\n"
+                      "2009-07-15T23:59:40+00:00,2500.0,-328.0,,,,,OL,----\n"
+                      "2009-07-16T00:00:10+00:00,0.0,-0.1,0.1,1000.0,,,,\n");
+    // °F converted to °C, one decimal; the over-range mark is 1802.6 °C once converted.
     QTest::newRow("export °F set, tsv") << "memory-two-sets.hex" << QStringList{"export", "--set", "2", "--format", "tsv"}
                                         << plain
-                                        << QByteArray("time\tT1\tT2\tT3\tT4\n"
-                                                      "2010-01-02T03:04:05\t37.78\t0\t-17.78\t-28.89\n"
-                                                      "2010-01-02T03:05:35\t243.56\t1802.61\t\t398.89\n");
+                                        << QByteArray("time\tT1\tT2\tT3\tT4\tT1_status\tT2_status\tT3_status\tT4_status\n"
+                                                      "2010-01-02T03:04:05+00:00\t37.8\t0.0\t-17.8\t-28.9\t\t\t\t\n"
+                                                      "2010-01-02T03:05:35+00:00\t243.6\t1802.6\t\t398.9\t\t\t----\t\n");
+    QTest::newRow("export °C set, jsonl")
+        << "memory-two-sets.hex" << QStringList{"export", "--set", "1", "--format", "jsonl"} << plain
+        << QByteArray("{\"time\":\"2009-07-15T23:59:10+00:00\",\"T1\":23.5,\"T2\":-10.0,\"T3\":null,\"T4\":null,"
+                      "\"T1_status\":null,\"T2_status\":null,\"T3_status\":\"OL\",\"T4_status\":\"----\"}\n"
+                      "{\"time\":\"2009-07-15T23:59:40+00:00\",\"T1\":2500.0,\"T2\":-328.0,\"T3\":null,\"T4\":null,"
+                      "\"T1_status\":null,\"T2_status\":null,\"T3_status\":\"OL\",\"T4_status\":\"----\"}\n"
+                      "{\"time\":\"2009-07-16T00:00:10+00:00\",\"T1\":0.0,\"T2\":-0.1,\"T3\":0.1,\"T4\":1000.0,"
+                      "\"T1_status\":null,\"T2_status\":null,\"T3_status\":null,\"T4_status\":null}\n");
     QTest::newRow("export cut set") << "memory-cut-set.hex" << QStringList{"export", "--set", "2"} << plain
-                                    << QByteArray("time,T1,T2,T3,T4\n"
-                                                  "2024-02-29T23:59:58,30,20,-10,\n"
-                                                  "2024-03-01T00:00:00,30.1,20.1,-10.1,\n");
+                                    << QByteArray("time,T1,T2,T3,T4,T1_status,T2_status,T3_status,T4_status\n"
+                                                  "2024-02-29T23:59:58+00:00,30.0,20.0,-10.0,,,,,----\n"
+                                                  "2024-03-01T00:00:00+00:00,30.1,20.1,-10.1,,,,,----\n");
     QTest::newRow("export set without records") << "memory-cut-set.hex" << QStringList{"export", "--set", "1"} << plain
-                                                << QByteArray("time,T1,T2,T3,T4\n");
+                                                << QByteArray("time,T1,T2,T3,T4,T1_status,T2_status,T3_status,T4_status\n");
+    QTest::newRow("list as JSON")
+        << "memory-two-sets.hex" << QStringList{"list", "--json"} << plain
+        << QByteArray("[\n"
+                      "    {\n"
+                      "        \"count\": 3,\n"
+                      "        \"interval\": \"00:30\",\n"
+                      "        \"interval_seconds\": 30,\n"
+                      "        \"set\": 1,\n"
+                      "        \"start\": \"2009-07-15T23:59:10+00:00\",\n"
+                      "        \"type\": \"K\",\n"
+                      "        \"unit\": \"C\"\n"
+                      "    },\n"
+                      "    {\n"
+                      "        \"count\": 2,\n"
+                      "        \"interval\": \"01:30\",\n"
+                      "        \"interval_seconds\": 90,\n"
+                      "        \"set\": 2,\n"
+                      "        \"start\": \"2010-01-02T03:04:05+00:00\",\n"
+                      "        \"type\": \"J\",\n"
+                      "        \"unit\": \"F\"\n"
+                      "    }\n"
+                      "]\n");
     // The program's own lines: French numbers quoted in a comma file.
     QTest::newRow("export --locale, French")
         << "memory-two-sets.hex" << QStringList{"export", "--set", "1", "--locale"} << "fr_FR.UTF-8"
@@ -456,15 +530,21 @@ void TestCli::liveSamples()
     QTemporaryDir folder;
     const Run r = cli({"--simulate", "live", "--samples", "3", "--interval", "2"});
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.out, QByteArray("time,T1,T2,T3,T4\n"
-                                 "2026-03-14T09:30:02,22.4,37.6,0.3,4.1\n"
-                                 "2026-03-14T09:30:04,22.4,38.3,0.3,4.1\n"
-                                 "2026-03-14T09:30:06,22.5,38.8,0.3,4.2\n"));
+    QCOMPARE(r.out, QByteArray("time,T1,T2,T3,T4,T1_status,T2_status,T3_status,T4_status\n"
+                                 "2026-03-14T09:30:02+00:00,22.4,37.6,0.3,4.1,,,,\n"
+                                 "2026-03-14T09:30:04+00:00,22.4,38.3,0.3,4.1,,,,\n"
+                                 "2026-03-14T09:30:06+00:00,22.5,38.8,0.3,4.2,,,,\n"));
     const Run f = cli({"--simulate", "live", "--samples", "3", "--interval=2", "-o", "live.csv"}, simulatedEnvironment(),
                       folder.path());
     QCOMPARE(f.exitCode, 0);
     QVERIFY(f.out.isEmpty());
     QCOMPARE(readFile(folder.filePath("live.csv")), r.out);
+    // "-" is standard output, not a file of that name.
+    const Run dash = cli({"--simulate", "live", "--samples", "3", "--interval=2", "-o", "-"}, simulatedEnvironment(),
+                         folder.path());
+    QCOMPARE(dash.exitCode, 0);
+    QCOMPARE(dash.out, r.out);
+    QVERIFY(!QFile::exists(folder.filePath("-")));
 }
 
 // An oven's profile: T1 up to 120 °C in a minute and down again. Each alarm and return to
@@ -500,7 +580,7 @@ void TestCli::liveExitsOnAlarm()
                       simulatedEnvironment(), folder.path());
     QCOMPARE(r.exitCode, 3);
     QCOMPARE(r.err, QByteArray("2026-03-14T09:30:48 alarm T1 > 100 °C: 100.8 °C\n"));
-    QVERIFY(r.out.startsWith("time,T1,T2,T3,T4\n"));
+    QVERIFY(r.out.startsWith("time,T1,T2,T3,T4,T1_status,T2_status,T3_status,T4_status\n"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(env), 10000);
     const QByteArray seen = readFile(env);
     for (const char *line : {"QX736_EVENT=alarm\n", "QX736_CHANNEL=T1\n", "QX736_RULE=T1 > 100 °C\n",
@@ -538,9 +618,9 @@ void TestCli::liveStopsCleanlyOnSignal()
     out += p.readAllStandardOutput();
     QVERIFY(out.endsWith('\n'));
     const QList<QByteArray> lines = out.trimmed().split('\n');
-    QCOMPARE(lines.first(), QByteArray("time,T1,T2,T3,T4"));
+    QCOMPARE(lines.first(), QByteArray("time,T1,T2,T3,T4,T1_status,T2_status,T3_status,T4_status"));
     static const QRegularExpression sample(
-        R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(,(-?\d+(\.\d{1,2})?|OL|)){4}$)");
+        R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d(,(-?\d+\.\d|)){4}(,(OL|----|)){4}$)");
     for (const QByteArray &line : lines.mid(1))
         QVERIFY2(sample.match(QString::fromUtf8(line)).hasMatch(), line.constData());
     QVERIFY(p.readAllStandardError().isEmpty());
@@ -552,14 +632,16 @@ void TestCli::exportGraphFile_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QByteArray>("expected");
 
+    // The chart's null value and a value over range both read "OL", as in the program's
+    // files: the chart keeps no difference between over range and no reading.
     QTest::newRow("csv") << QStringList{} << "C.UTF-8"
-                         << QByteArray("time,T1,T2,T3,T4\n"
-                                       "2026-03-14T09:30:00,21.5,-3.25,,OL\n"
-                                       "2026-03-14T09:30:02,22,0,100.1,\n");
+                         << QByteArray("time,T1,T2,T3,T4,T1_status,T2_status,T3_status,T4_status\n"
+                                       "2026-03-14T09:30:00+00:00,21.5,-3.3,,,,,OL,OL\n"
+                                       "2026-03-14T09:30:02+00:00,22.0,0.0,100.1,,,,,OL\n");
     QTest::newRow("tsv") << QStringList{"--format", "tsv"} << "C.UTF-8"
-                         << QByteArray("time\tT1\tT2\tT3\tT4\n"
-                                       "2026-03-14T09:30:00\t21.5\t-3.25\t\tOL\n"
-                                       "2026-03-14T09:30:02\t22\t0\t100.1\t\n");
+                         << QByteArray("time\tT1\tT2\tT3\tT4\tT1_status\tT2_status\tT3_status\tT4_status\n"
+                                       "2026-03-14T09:30:00+00:00\t21.5\t-3.3\t\t\t\t\tOL\tOL\n"
+                                       "2026-03-14T09:30:02+00:00\t22.0\t0.0\t100.1\t\t\t\t\tOL\n");
     // The program's ".csv" lines: its date, time and one-decimal values, "OL" for no value.
     QTest::newRow("locale csv") << QStringList{"--locale"} << "en_US.UTF-8"
                                 << QByteArray("3/14/26,9:30:00 AM,21.5,-3.3,OL,OL\r\n"
@@ -605,7 +687,9 @@ void TestCli::exportGraphFile()
     QVERIFY(ghf.resize(ghf.size() - 9));
     const Run bad = cli({"export", "rec.ghf", "-o", "bad.csv"}, env, folder.path());
     QCOMPARE(bad.exitCode, 1);
-    QVERIFY(bad.err.startsWith("qx736-cli: export: rec.ghf is not a graph file the program can read"));
+    // In English throughout, like every message of the tool.
+    QCOMPARE(bad.err, QByteArray("qx736-cli: export: rec.ghf is not a graph file the program can read: it ends before "
+                                 "the length it gives\n"));
     QVERIFY(!QFile::exists(folder.filePath("bad.csv")));
 }
 
@@ -716,3 +800,176 @@ void TestCli::scanAndVersion()
 
 QTEST_GUILESS_MAIN(TestCli)
 #include "test_cli.moc"
+
+// What a script does with the machine format: pandas reads times as date-times with their
+// offset and the readings as numbers, also where a channel is over range.
+void TestCli::pandasReadsStandardOutput()
+{
+    QTemporaryDir folder;
+    QVERIFY(collectionOf("memory-two-sets.hex", folder.filePath("mem.ch4")));
+    QProcess tool, python;
+    QProcessEnvironment env = simulatedEnvironment();
+    env.insert("TZ", "Europe/Paris");
+    tool.setProcessEnvironment(env);
+    tool.setWorkingDirectory(folder.path());
+    tool.setStandardOutputProcess(&python);
+    python.start(QX_PYTHON, {"-c", "import sys\n"
+                                   "try:\n"
+                                   "    import pandas\n"
+                                   "except ImportError:\n"
+                                   "    sys.exit('python3-pandas is not installed (scripts/setup.sh installs it)')\n"
+                                   "f = pandas.read_csv(sys.stdin, parse_dates=[0])\n"
+                                   "print(';'.join('%s:%s' % (c, f[c].dtype) for c in f.columns[:5]))\n"
+                                   "print(f['time'][0].isoformat(), f['T1'].mean(), f['T3'].isna().sum())\n"});
+    tool.start(QStringLiteral(QX736_CLI), {"export", "mem.ch4", "--set", "1", "--format", "csv", "-o", "-"});
+    QVERIFY(tool.waitForFinished(60000) && python.waitForFinished(60000));
+    QCOMPARE(tool.exitCode(), 0);
+    const QByteArray err = python.readAllStandardError();
+    QVERIFY2(python.exitCode() == 0, err.constData());
+    const QList<QByteArray> out = python.readAllStandardOutput().split('\n');
+    QVERIFY2(out.value(0).startsWith("time:datetime64[ns, ") &&
+                 out.value(0).endsWith("];T1:float64;T2:float64;T3:float64;T4:float64"),
+             out.value(0).constData());
+    // (23.5 + 2500 + 0) / 3; T3 over range twice.
+    QCOMPARE(out.value(1), QByteArray("2009-07-15T23:59:10+02:00 841.1666666666666 2"));
+    QVERIFY(!QFile::exists(folder.filePath("-")));
+}
+
+void TestCli::jsonAnswers()
+{
+    const Run identify = cli({"--simulate", "identify", "--json"});
+    QCOMPARE(identify.exitCode, 0);
+    QJsonParseError error;
+    const QJsonObject id = QJsonDocument::fromJson(identify.out, &error).object();
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    QCOMPARE(id, (QJsonObject{{"model", "736"}, {"firmware", "1.05"}, {"serial", "QX7360001"}}));
+
+    // The fields of the text, each under its key.
+    const Run text = cli({"--simulate", "info"});
+    const Run json = cli({"--simulate", "info", "--json"});
+    QCOMPARE(json.exitCode, 0);
+    const QJsonObject info = QJsonDocument::fromJson(json.out, &error).object();
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    const QStringList keys{"firmware", "meter_time", "interval", "data_sets", "memory_available", "serial", "alarm",
+                           "high", "low", "thermocouple", "t1_minus_t2", "t1_offset", "t2_offset", "t3_offset",
+                           "t4_offset", "power_off"};
+    QCOMPARE(info.size(), keys.size());
+    const QList<QByteArray> lines = text.out.split('\n');
+    for (int i = 0; i < keys.size(); ++i)
+        QVERIFY2(lines[i].endsWith(": " + info.value(keys[i]).toString().toUtf8()), qPrintable(keys[i]));
+    QCOMPARE(info.value("serial").toString(), QString("QX7360001"));
+    QCOMPARE(info.value("meter_time").toString(), QString("03/14/2026   09:30:00"));
+}
+
+// The workbook from export and from download, read back by openpyxl.
+void TestCli::workbooks()
+{
+    QTemporaryDir folder;
+    QVERIFY(collectionOf("memory-two-sets.hex", folder.filePath("mem.ch4")));
+    const Run e = cli({"export", "mem.ch4", "--set", "1", "--format", "xlsx", "-o", "set1.xlsx"}, simulatedEnvironment(),
+                      folder.path());
+    QCOMPARE(e.exitCode, 0);
+    QVERIFY(e.out.isEmpty());
+    test::ReadWorkbook book = test::readWorkbookBack(folder.filePath("set1.xlsx"));
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    QCOMPARE(sheetNames(book), QStringList({"Set 1", "Information"}));
+    QCOMPARE(book.sheets[0].rows,
+             (QList<QStringList>{{"s:Date and time", "s:T1", "s:T2", "s:T3", "s:T4", "s:T1 status", "s:T2 status",
+                                  "s:T3 status", "s:T4 status"},
+                                 {"d:2009-07-15 23:59:10.000", "n:23.5", "n:-10.0", "", "", "", "", "s:OL", "s:----"},
+                                 {"d:2009-07-15 23:59:40.000", "n:2500.0", "n:-328.0", "", "", "", "", "s:OL", "s:----"},
+                                 {"d:2009-07-16 00:00:10.000", "n:0.0", "n:-0.1", "n:0.1", "n:1000.0"}}));
+    QCOMPARE(book.sheets[1].rows.mid(0, 6), (QList<QStringList>{{"s:Set 1"},
+                                                                {"s:Start", "d:2009-07-15 23:59:10.000"},
+                                                                {"s:Interval (s)", "n:30.0"},
+                                                                {"s:Samples", "n:3.0"},
+                                                                {"s:Unit as recorded", "s:C"},
+                                                                {"s:Thermocouple type", "s:K"}}));
+    // To standard output: the same workbook, no file named "-".
+    const Run out = cli({"export", "mem.ch4", "--set", "1", "--format", "xlsx", "-o", "-"}, simulatedEnvironment(),
+                        folder.path());
+    QCOMPARE(out.exitCode, 0);
+    QVERIFY(out.out.startsWith("PK\x03\x04"));
+    QVERIFY(!QFile::exists(folder.filePath("-")));
+
+    // Every data set of a download, with the meter's serial number; the collection on
+    // standard output, what the tool tells on standard error.
+    const Run d = cli({"--simulate", "download", "-o", "-", "--xlsx", "all.xlsx"}, simulatedEnvironment(), folder.path());
+    QCOMPARE(d.exitCode, 0);
+    QCOMPARE(d.out.size(), 11040);
+    QCOMPARE(d.err, QByteArray("-: 3 data sets\nall.xlsx: 3 sheets of data sets\n"));
+    book = test::readWorkbookBack(folder.filePath("all.xlsx"));
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    QCOMPARE(sheetNames(book), QStringList({"Set 1", "Set 2", "Set 3", "Information"}));
+    QCOMPARE(book.sheets[0].rows.size(), 301);
+    QCOMPARE(book.sheets[1].rows.size(), 481);
+    QCOMPARE(book.sheets[2].rows.size(), 241);
+    QCOMPARE(book.sheets[1].rows[1], QStringList({"d:2026-03-13 22:00:00.000", "n:3.1", "n:-19.1", "n:5.7", "", "", "",
+                                                  "", "s:----"}));
+    const QList<QStringList> &facts = book.sheets[3].rows;
+    QCOMPARE(facts.mid(0, 8), (QList<QStringList>{{"s:Set 1"},
+                                                  {"s:Serial number", "s:QX7360001"},
+                                                  {"s:Start", "d:2026-03-12 18:42:10.000"},
+                                                  {"s:Interval (s)", "n:2.0"},
+                                                  {"s:Samples", "n:300.0"},
+                                                  {"s:Unit as recorded", "s:C"},
+                                                  {"s:Thermocouple type", "s:K"},
+                                                  {"s:Channel", "s:MAX", "s:MAX at", "s:MIN", "s:MIN at", "s:AVG"}}));
+    QVERIFY(facts.contains(QStringList{"s:Set 3"}));
+}
+
+// A workbook that cannot be written: nothing under the name but what was there, nothing
+// left beside it, and the reason. The file systems are small ones of the test's own, in a
+// mount namespace of their own.
+void TestCli::workbookTargets_data()
+{
+    QTest::addColumn<QString>("mount");    // tmpfs options; empty: the test's folder
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing folder") << "" << "none/out.xlsx" << "cannot create none/out.xlsx: ";
+    QTest::newRow("read-only file system") << "ro" << "kept.xlsx" << "cannot create DIR/kept.xlsx: ";
+    QTest::newRow("full file system") << "size=4k" << "kept.xlsx"
+                                      << "cannot write DIR/kept.xlsx: No space left on device; nothing written";
+}
+
+void TestCli::workbookTargets()
+{
+    QFETCH(QString, mount);
+    QFETCH(QString, target);
+    QFETCH(QString, message);
+    QTemporaryDir folder;
+    QVERIFY(collectionOf("memory-two-sets.hex", folder.filePath("mem.ch4")));
+    const QString dir = folder.filePath("fs");
+    QVERIFY(QDir().mkdir(dir));
+    {
+        QFile kept(dir + "/kept.xlsx");
+        QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write("the user's workbook") > 0);
+    }
+    QString script = QStringLiteral("\"$CLI\" export mem.ch4 --set 1 --format xlsx -o \"$OUT\"; echo \"exit $?\" >&2; "
+                                    "ls -A \"$DIR\"; cat \"$DIR/kept.xlsx\"");
+    QStringList command{"sh", "-c", script};
+    if (!mount.isEmpty()) {
+        // The existing file first, then the file system made read-only or left full.
+        const QString prepare = mount == "ro" ? "mount -t tmpfs none \"$DIR\" && printf \"the user's workbook\" > "
+                                                "\"$DIR/kept.xlsx\" && mount -o remount,ro \"$DIR\" && "
+                                              : "mount -t tmpfs -o " + mount + " none \"$DIR\" && printf \"the user's "
+                                                "workbook\" > \"$DIR/kept.xlsx\" && ";
+        command = {"unshare", "-rm", "sh", "-c", prepare + script};
+    }
+    QProcess p;
+    QProcessEnvironment env = simulatedEnvironment();
+    env.insert("CLI", QX736_CLI);
+    env.insert("DIR", dir);
+    env.insert("OUT", target.startsWith("none") ? target : dir + "/" + target);
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(folder.path());
+    p.start(command.takeFirst(), command);
+    QVERIFY(p.waitForFinished(60000));
+    const QByteArray err = p.readAllStandardError();
+    if (!mount.isEmpty() && !err.contains("exit "))
+        QSKIP(qPrintable("no mount namespace for a small file system here (unshare -rm): " + QString::fromUtf8(err)));
+    QVERIFY2(err.contains("exit 1\n"), err.constData());
+    QVERIFY2(err.contains("qx736-cli: export: " + message.replace("DIR", dir).toUtf8()), err.constData());
+    QCOMPARE(p.readAllStandardOutput(), QByteArray("kept.xlsx\nthe user's workbook"));
+    QVERIFY(!QFileInfo::exists(folder.filePath("none")));
+}

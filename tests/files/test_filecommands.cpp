@@ -14,6 +14,9 @@
 #include "logger/TfrmOpenSave.h"
 #include "ui/TfrmScope.h"
 #include "support/GraphRig.h"
+#include "support/WorkbookReader.h"
+#include "core/DayCount.h"
+#include "core/Formats.h"
 #include "ui/Commands.h"
 #include "core/DayCount.h"
 
@@ -116,6 +119,37 @@ std::pair<double, int> curvesAlike(const QImage &shown, const QImage &picture, c
             found += near;
         }
     return {curve ? double(found) / curve : 0.0, curve};
+}
+
+// The workbook's cell of a date-time as a day count.
+double cellDayCount(const QString &cell)
+{
+    return toDayCount(QDateTime::fromString(cell.mid(2), "yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+// The statistics row of a channel on the facts sheet says what the window's fields say.
+QString sameAsWindow(const QStringList &row, TfrmGraph &g, int channel)
+{
+    const auto field = [&](const char *what) {
+        return g.findChild<QLineEdit *>(QString("txtT%1%2").arg(channel).arg(what))->text();
+    };
+    const auto extreme = [&](const QString &shown, const QString &value, const QString &time) -> QString {
+        if (shown == "OL")
+            return value == "s:OL" ? QString() : shown + " against " + value;
+        const QStringList parts = shown.split('@');
+        double number = 0, when = 0;
+        if (parts.size() != 2 || !parseLocaleDouble(parts[0], number) || !parseDateTimeText(parts[1], when))
+            return "unreadable field " + shown;
+        if (value != "n:" + QString::number(number) && value.mid(2).toDouble() != number)
+            return shown + " against " + value;
+        // The field shows the time to the second, the workbook to the millisecond.
+        return std::abs(cellDayCount(time) - when) * kSecondsPerDay < 1.0 ? QString() : shown + " against " + time;
+    };
+    QString wrong = extreme(field("Max"), row.value(1), row.value(2)) + extreme(field("Min"), row.value(3), row.value(4));
+    double average = 0;
+    if (!parseLocaleDouble(field("Avg"), average) || row.value(5).mid(2).toDouble() != average)
+        wrong += field("Avg") + " against " + row.value(5);
+    return wrong;
 }
 
 } // namespace
@@ -542,6 +576,139 @@ private slots:
         QCOMPARE(rig.h.dialogs.messages().size(), 1);
     }
 
+    // A graph window's recording as a workbook: every point as date-time and numbers, its
+    // statistics as the window shows them; a target that cannot be made is named.
+    void exportWorkbookOfAGraph()
+    {
+        Rig rig;
+        rig.record(40);
+        TfrmGraph *g = rig.realTime();
+        rig.activate(g);
+        g->showStatistics();
+        const QString path = rig.folder.filePath("rt.xlsx");
+        rig.h.dialogs.answerFile(path);
+        rig.command("ExportWorkbook1");
+        QCOMPARE(rig.h.dialogs.shown().back().kind, QString("save"));
+        QCOMPARE(rig.h.dialogs.shown().back().text, rig.h.program->folders().data + "|Classeur Excel|*.xlsx");
+        QVERIFY(rig.h.dialogs.messages().isEmpty());
+        const ReadWorkbook book = readWorkbookBack(path);
+        QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+        QCOMPARE(book.sheets.size(), 2);
+        QCOMPARE(book.sheets[0].name, g->windowTitle());
+        const ChartModel &m = g->model();
+        int reached = 0;
+        while (reached < m.pointCount() && m.getX(0, reached) != 0)
+            ++reached;
+        QVERIFY(reached >= 20);
+        const QList<QStringList> &rows = book.sheets[0].rows;
+        QCOMPARE(rows.size(), reached + 1);
+        for (int p = 0; p < reached; ++p) {
+            const QStringList &row = rows[p + 1];
+            QVERIFY2(std::abs(cellDayCount(row[0]) - m.getX(0, p)) * kSecondsPerDay < 0.001, qPrintable(row[0]));
+            for (int s = 0; s < 4; ++s) {
+                const float y = m.getY(s, p);
+                const QString expected = y == m.nullY() ? QString() : "n:" + QString::number(std::round(y * 10.0) / 10.0);
+                const QString cell = row.value(1 + s);
+                QVERIFY2(cell == expected || (cell.startsWith("n:") && cell.mid(2).toDouble() == expected.mid(2).toDouble()),
+                         qPrintable(QString("point %1 T%2: %3 against %4").arg(p).arg(s + 1).arg(cell, expected)));
+            }
+        }
+        const QList<QStringList> &facts = book.sheets[1].rows;
+        const qsizetype head = facts.indexOf(QStringList{"s:Voie", "s:MAX", "s:MAX à", "s:MIN", "s:MIN à", "s:MOY"});
+        QVERIFY(head > 0);
+        QVERIFY(facts.contains(QStringList{"s:Nombre de mesures", QString("n:%1.0").arg(reached)}));
+        for (int ch = 1; ch <= 4; ++ch) {
+            QCOMPARE(facts[head + ch].value(0), QString("s:T%1").arg(ch));
+            QCOMPARE(sameAsWindow(facts[head + ch], *g, ch), QString());
+        }
+
+        // A file that cannot be made is named with the system's reason; nothing is left.
+        const QString lost = rig.folder.filePath("no such folder/rt.xlsx");
+        rig.h.dialogs.answerFile(lost);
+        rig.command("ExportWorkbook1");
+        QCOMPARE(rig.h.dialogs.messages().size(), 1);
+        QVERIFY2(rig.h.dialogs.messages()[0].startsWith("Impossible de créer le fichier " + lost + ".\n"),
+                 qPrintable(rig.h.dialogs.messages()[0]));
+        QVERIFY(!QFileInfo::exists(lost));
+        // Cancelled: nothing written, nothing said.
+        rig.command("ExportWorkbook1");
+        QCOMPARE(rig.h.dialogs.messages().size(), 1);
+    }
+
+    // A table window's rows, read as the table-to-graph button reads them.
+    void exportWorkbookOfATable()
+    {
+        Rig rig;
+        QFile text(rig.folder.filePath("t.txt"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        // In the user's notation, as the program writes a table.
+        const double day = toDayCount(QDateTime(QDate(2026, 3, 14), QTime(9, 30, 0)));
+        const auto line = [](double when, const QStringList &values) {
+            return (QStringList{dateText(when), timeText(when)} + values).join('\t').toUtf8() + "\r\n";
+        };
+        text.write(line(day, {fixedText(21.5, 1), fixedText(22.0, 1), "OL", fixedText(24.0, 1)}));
+        text.write(line(day + 2 / kSecondsPerDay, {fixedText(21.6, 1), fixedText(22.1, 1), fixedText(23.1, 1),
+                                                   fixedText(24.1, 1)}));
+        text.close();
+        QWidget *list = rig.h.program->files().openSingleRecording(text.fileName());
+        QVERIFY(list);
+        rig.activate(list);
+        const QString path = rig.folder.filePath("t.xlsx");
+        rig.h.dialogs.answerFile(path);
+        rig.command("ExportWorkbook1");
+        QVERIFY2(rig.h.dialogs.messages().isEmpty(), qPrintable(rig.h.dialogs.messages().value(0)));
+        const ReadWorkbook book = readWorkbookBack(path);
+        QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+        QCOMPARE(book.sheets.value(0).name, QString("t.txt"));
+        QCOMPARE(book.sheets[0].rows.mid(1), (QList<QStringList>{
+                                                 {"d:2026-03-14 09:30:00.000", "n:21.5", "n:22.0", "", "n:24.0", "", "", "s:OL"},
+                                                 {"d:2026-03-14 09:30:02.000", "n:21.6", "n:22.1", "n:23.1", "n:24.1"}}));
+    }
+
+    // The data logger window: the download's every data set as one workbook, a sheet each,
+    // or the set it shows.
+    void exportWorkbookOfTheDataSets()
+    {
+        Rig rig;
+        rig.h.find<QToolButton>("btnDataLogger")->click();
+        TfrmGraph *logger = rig.h.program->dataLogger().window();
+        QVERIFY(logger);
+        rig.activate(logger);
+        const QString all = rig.folder.filePath("all.xlsx");
+        rig.answerChoice(TfrmOpenSave::Sets);
+        rig.h.dialogs.answerFile(all);
+        rig.command("ExportWorkbook1");
+        ReadWorkbook book = readWorkbookBack(all);
+        QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+        QStringList names;
+        QList<qsizetype> rows;
+        for (const ReadSheet &s : book.sheets) {
+            names << s.name;
+            rows << s.rows.size();
+        }
+        QCOMPARE(names, QStringList({"Jeu 1", "Jeu 2", "Jeu 3", "Informations"}));
+        QCOMPARE(rows.mid(0, 3), (QList<qsizetype>{301, 481, 241}));
+        QVERIFY(book.sheets[3].rows.contains(QStringList({"s:Type de thermocouple", "s:T"})));
+
+        const QString one = rig.folder.filePath("one.xlsx");
+        rig.answerChoice(TfrmOpenSave::SingleSet);
+        rig.h.dialogs.answerFile(one);
+        rig.command("ExportWorkbook1");
+        book = readWorkbookBack(one);
+        QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+        QCOMPARE(book.sheets.size(), 2);
+        QCOMPARE(book.sheets[0].rows.size(), logger->model().pointCount() + 1);
+        // Cancelled at the choice: no file asked for.
+        const auto fileQuestions = [&] {
+            return std::count_if(rig.h.dialogs.shown().begin(), rig.h.dialogs.shown().end(),
+                                 [](const auto &s) { return s.kind == "save"; });
+        };
+        const auto asked = fileQuestions();
+        rig.answerChoice(QDialog::Rejected);
+        rig.command("ExportWorkbook1");
+        QCOMPARE(fileQuestions(), asked);
+    }
+
     // Export, Fit Y and the preview follow the active window, in the menu and on the
     // graph windows' tool bars; a button pressed in another graph window acts on that one.
     void commandsFollowTheActiveWindow()
@@ -549,7 +716,7 @@ private slots:
         Rig rig;
         const auto enabled = [&] {
             QStringList on;
-            for (const char *name : {"ExportPicture1", "FitY1", "PrintPreview1", "OutputToGraph1"})
+            for (const char *name : {"ExportPicture1", "FitY1", "PrintPreview1", "OutputToGraph1", "ExportWorkbook1"})
                 if (rig.h.action(name)->isEnabled())
                     on << name;
             return on;
@@ -561,7 +728,7 @@ private slots:
         QToolButton *exportButton = rt->findChild<QToolButton *>("btnExportPicture");
         QVERIFY(fit && exportButton && !fit->isEnabled() && !exportButton->isEnabled());
         rig.activate(rt);
-        QCOMPARE(enabled(), QStringList({"ExportPicture1", "FitY1", "PrintPreview1"}));
+        QCOMPARE(enabled(), QStringList({"ExportPicture1", "FitY1", "PrintPreview1", "ExportWorkbook1"}));
         QVERIFY(fit->isEnabled() && exportButton->isEnabled());
         QCOMPARE(exportButton->toolTip(), QString("Enregistrer le graphique en image (PNG, SVG, PDF)"));
 
@@ -572,7 +739,7 @@ private slots:
         QWidget *list = rig.h.program->files().openSingleRecording(csv.fileName());
         QVERIFY(list);
         rig.activate(list);
-        QCOMPARE(enabled(), QStringList({"PrintPreview1", "OutputToGraph1"}));
+        QCOMPARE(enabled(), QStringList({"PrintPreview1", "OutputToGraph1", "ExportWorkbook1"}));
 
         // The table turned into a graph: the real-time window's button fits the real-time
         // window, not the active one.
