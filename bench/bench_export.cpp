@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A full recording (99 999 samples of four channels) written as a workbook, beside
 // openpyxl writing the same workbook (write-only mode, the same cells and formats) in the
 // same run: time, peak resident memory, and how many times faster the program is.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Recordings as a spreadsheet workbook (.xlsx): a sheet of samples per recording, with
 // real date-times and numbers, so it opens right in every locale and every spreadsheet,

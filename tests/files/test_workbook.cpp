@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workbook export read back by an independent reader (openpyxl): every cell's type
 // and value, the statistics, the facts, the sheet names, and the targets it cannot use.
 #include "FilesTestUtil.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A written workbook read back by an independent reader (openpyxl, through
 // tests/support/xlsx_dump.py): each sheet's name, frozen cell, column widths and cells
