@@ -16,7 +16,7 @@
         <translation>QX736: Alarm</translation>
     </message>
     <message>
-        <source>Commande d'alarme impossible : </source>
+        <source>Commande d&apos;alarme impossible : </source>
         <translation>Alarmbefehl nicht möglich: </translation>
     </message>
     <message>
@@ -38,7 +38,7 @@
         <translation>Lesen über das Ende der Datei %1 hinaus.</translation>
     </message>
     <message>
-        <source>Le fichier %1 n'est pas un graphique valide.
+        <source>Le fichier %1 n&apos;est pas un graphique valide.
 %2</source>
         <translation>Die Datei %1 ist keine gültige Grafik.
 %2</translation>
@@ -52,7 +52,7 @@
         <translation>unbekannter Dateikopf</translation>
     </message>
     <message>
-        <source>bloc plus long que le graphique qu'il contient</source>
+        <source>bloc plus long que le graphique qu&apos;il contient</source>
         <translation>Block länger als die Grafik, die er enthält</translation>
     </message>
 </context>
@@ -193,7 +193,7 @@
         <translation>Datensatz-Sammlung (*.CH4)|*.CH4</translation>
     </message>
     <message>
-        <source>%1 n'est pas un fichier ordinaire.</source>
+        <source>%1 n&apos;est pas un fichier ordinaire.</source>
         <translation>%1 ist keine gewöhnliche Datei.</translation>
     </message>
 </context>
@@ -292,7 +292,7 @@
         <translation>Tabelle als Grafik ausgeben</translation>
     </message>
     <message>
-        <source>Exporter l'image…</source>
+        <source>Exporter l&apos;image…</source>
         <translation>Bild exportieren…</translation>
     </message>
     <message>
@@ -308,7 +308,7 @@
         <translation>Y anpassen</translation>
     </message>
     <message>
-        <source>Ajuster l'axe Y de chaque bande à ses données</source>
+        <source>Ajuster l&apos;axe Y de chaque bande à ses données</source>
         <translation>Y-Achse jedes Bandes an seine Daten anpassen</translation>
     </message>
     <message>
@@ -320,14 +320,14 @@
         <translation>Alarme einstellen</translation>
     </message>
     <message>
-        <source>Acquitter l'alarme</source>
+        <source>Acquitter l&apos;alarme</source>
         <translation>Alarm quittieren</translation>
     </message>
     <message>
-        <source>Alarme : cliquer pour l'acquitter</source>
+        <source>Alarme : cliquer pour l&apos;acquitter</source>
         <translation>Alarm: zum Quittieren klicken</translation>
     </message>
-<message>
+    <message>
         <source>Exporter vers un classeur…</source>
         <translation>In Arbeitsmappe exportieren…</translation>
     </message>
@@ -335,25 +335,25 @@
 <context>
     <name>DataLogger</name>
     <message>
-        <source>Il n'y a pas de connexion avec l'appareil !</source>
+        <source>Il n&apos;y a pas de connexion avec l&apos;appareil !</source>
         <translation>Keine Verbindung zum Messgerät!</translation>
     </message>
     <message>
-        <source>Enregistrement en cours. Arrêtez l'enregistrement avant de charger les données.</source>
+        <source>Enregistrement en cours. Arrêtez l&apos;enregistrement avant de charger les données.</source>
         <translation>Aufzeichnung läuft. Beenden Sie die Aufzeichnung, bevor Sie die Daten laden.</translation>
     </message>
     <message>
-        <source>Pas de données enregistrées dans l'appareil !</source>
+        <source>Pas de données enregistrées dans l&apos;appareil !</source>
         <translation>Keine Daten im Messgerät gespeichert!</translation>
     </message>
     <message>
-        <source>Impossible d'enregistrer le fichier %1.
+        <source>Impossible d&apos;enregistrer le fichier %1.
 %2</source>
         <translation>Die Datei %1 kann nicht gespeichert werden.
 %2</translation>
     </message>
     <message>
-        <source>Il y a eu une erreur, veuillez réessayer! code d'erreur =</source>
+        <source>Il y a eu une erreur, veuillez réessayer! code d&apos;erreur =</source>
         <translation>Ein Fehler ist aufgetreten, bitte erneut versuchen! Fehlercode =</translation>
     </message>
 </context>
@@ -373,13 +373,13 @@
 %2</translation>
     </message>
     <message>
-        <source>Impossible d'écrire le fichier %1.
+        <source>Impossible d&apos;écrire le fichier %1.
 %2</source>
         <translation>Die Datei %1 kann nicht geschrieben werden.
 %2</translation>
     </message>
     <message>
-        <source>Impossible d'ouvrir le fichier %1.
+        <source>Impossible d&apos;ouvrir le fichier %1.
 %2</source>
         <translation>Die Datei %1 kann nicht geöffnet werden.
 %2</translation>
@@ -391,7 +391,7 @@
 %2</translation>
     </message>
     <message>
-        <source>Le fichier %1 n'est pas un fichier ordinaire.</source>
+        <source>Le fichier %1 n&apos;est pas un fichier ordinaire.</source>
         <translation>Die Datei %1 ist keine gewöhnliche Datei.</translation>
     </message>
     <message>
@@ -426,7 +426,7 @@
         <source>Type de fichier inconnu.</source>
         <translation>Unbekannter Dateityp.</translation>
     </message>
-<message>
+    <message>
         <source>Jeu %1</source>
         <translation>Datensatz %1</translation>
     </message>
@@ -450,10 +450,10 @@
         <translation>TXT-Datei(*.txt,Daten durch Tabulator getrennt)|*.TXT                             |EXCEL-Dateiformat(*.CSV,durch Komma getrennt) |*.CSV</translation>
     </message>
     <message>
-        <source>Image PNG|*.png|Image PNG, double résolution pour l'impression|*.png|Image vectorielle SVG|*.svg|Document PDF|*.pdf</source>
+        <source>Image PNG|*.png|Image PNG, double résolution pour l&apos;impression|*.png|Image vectorielle SVG|*.svg|Document PDF|*.pdf</source>
         <translation>PNG-Bild|*.png|PNG-Bild, doppelte Auflösung für den Druck|*.png|SVG-Vektorgrafik|*.svg|PDF-Dokument|*.pdf</translation>
     </message>
-<message>
+    <message>
         <source>Classeur Excel|*.xlsx</source>
         <translation>Excel-Arbeitsmappe|*.xlsx</translation>
     </message>
@@ -474,7 +474,7 @@ Voulez-vous sauvegarder le graphique en Temps-Réel ?</source>
 Möchten Sie die Echtzeit-Grafik speichern?</translation>
     </message>
     <message>
-        <source>La fréquence d'échantillonnage a été changé alors qu'un enregistrement en temps réél est en cours.Si vous voulez changer de fréquence d'échantillonnage, vous devez relancer l'affichage du graphique.
+        <source>La fréquence d&apos;échantillonnage a été changé alors qu&apos;un enregistrement en temps réél est en cours.Si vous voulez changer de fréquence d&apos;échantillonnage, vous devez relancer l&apos;affichage du graphique.
 Voulez-vous sauvegarder le graphique en Temps-Réel ?</source>
         <translation>Die Abtastrate wurde während einer laufenden Echtzeit-Aufzeichnung geändert. Um die Abtastrate zu ändern, muss die Grafik neu gestartet werden.
 Möchten Sie die Echtzeit-Grafik speichern?</translation>
@@ -484,7 +484,7 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
         <translation>Echtzeit-Grafik speichern?</translation>
     </message>
     <message>
-        <source> n'est pas valide.
+        <source> n&apos;est pas valide.
 </source>
         <translation> ist ungültig.
 </translation>
@@ -494,11 +494,11 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
         <translation>Eine unterbrochene Echtzeit-Aufzeichnung wurde gefunden (%1 Messwerte, Beginn %2). Wiederherstellen?</translation>
     </message>
     <message>
-        <source>Supprimer l'enregistrement Temps-Réel interrompu ? Il ne pourra plus être restauré.</source>
+        <source>Supprimer l&apos;enregistrement Temps-Réel interrompu ? Il ne pourra plus être restauré.</source>
         <translation>Unterbrochene Echtzeit-Aufzeichnung löschen? Sie kann danach nicht mehr wiederhergestellt werden.</translation>
     </message>
     <message>
-        <source>L'enregistrement Temps-Réel interrompu %1 est illisible (%2). Il a été gardé sous le nom %3.</source>
+        <source>L&apos;enregistrement Temps-Réel interrompu %1 est illisible (%2). Il a été gardé sous le nom %3.</source>
         <translation>Die unterbrochene Echtzeit-Aufzeichnung %1 ist unlesbar (%2). Sie wurde unter dem Namen %3 aufbewahrt.</translation>
     </message>
     <message>
@@ -521,7 +521,7 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
 <context>
     <name>RecordingJournal</name>
     <message>
-        <source>ce n'est pas un fichier</source>
+        <source>ce n&apos;est pas un fichier</source>
         <translation>keine Datei</translation>
     </message>
     <message>
@@ -529,7 +529,7 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
         <translation>zu kurz</translation>
     </message>
     <message>
-        <source>ce n'est pas un journal QX736</source>
+        <source>ce n&apos;est pas un journal QX736</source>
         <translation>kein QX736-Journal</translation>
     </message>
     <message>
@@ -545,7 +545,7 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
         <translation>Kopf abgeschnitten</translation>
     </message>
     <message>
-        <source>contrôle de l'en-tête faux</source>
+        <source>contrôle de l&apos;en-tête faux</source>
         <translation>Prüfsumme des Kopfes falsch</translation>
     </message>
     <message>
@@ -583,8 +583,8 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
         <translation>Grafik.....</translation>
     </message>
     <message>
-        <source>'%1' is not a valid date and time</source>
-        <translation>'%1' ist kein gültiges Datum mit Uhrzeit</translation>
+        <source>&apos;%1&apos; is not a valid date and time</source>
+        <translation>&apos;%1&apos; ist kein gültiges Datum mit Uhrzeit</translation>
     </message>
 </context>
 <context>
@@ -705,15 +705,15 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <source>« %1 » n'est pas un nombre.</source>
+        <source>« %1 » n&apos;est pas un nombre.</source>
         <translation>„%1“ ist keine Zahl.</translation>
     </message>
     <message>
-        <source>« %1 » : une valeur négative n'a pas de sens ici.</source>
+        <source>« %1 » : une valeur négative n&apos;a pas de sens ici.</source>
         <translation>„%1“: ein negativer Wert ergibt hier keinen Sinn.</translation>
     </message>
     <message>
-        <source>« %1 » : une durée va jusqu'à 86400 secondes.</source>
+        <source>« %1 » : une durée va jusqu&apos;à 86400 secondes.</source>
         <translation>„%1“: eine Dauer reicht bis 86400 Sekunden.</translation>
     </message>
     <message>
@@ -815,7 +815,7 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
         <translation>Y-Achse</translation>
     </message>
     <message>
-        <source>Fixer le maximum et le minimum de l'axe Y.</source>
+        <source>Fixer le maximum et le minimum de l&apos;axe Y.</source>
         <translation>Maximum und Minimum der Y-Achse festlegen.</translation>
     </message>
     <message>
@@ -950,7 +950,7 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
         <translation>Keine Verbindung</translation>
     </message>
     <message>
-        <source>%1 : %2 — la règle udev n'est pas installée ou pas encore appliquée : rebranchez l'appareil ou consultez le README (code %3)</source>
+        <source>%1 : %2 — la règle udev n&apos;est pas installée ou pas encore appliquée : rebranchez l&apos;appareil ou consultez le README (code %3)</source>
         <translation>%1: %2 — die udev-Regel ist nicht installiert oder noch nicht angewendet: Gerät neu einstecken oder README lesen (Code %3)</translation>
     </message>
     <message>
@@ -985,7 +985,7 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
         <translation>Datei öffnen</translation>
     </message>
     <message>
-        <source>Enregistrer l'ensemble des acquisitions en fichier collection(*.ch4)</source>
+        <source>Enregistrer l&apos;ensemble des acquisitions en fichier collection(*.ch4)</source>
         <translation>Alle Datensätze als Sammlungsdatei speichern(*.ch4)</translation>
     </message>
     <message>
@@ -993,7 +993,7 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
         <translation>Sammlungsdatei öffnen (*CH4)</translation>
     </message>
     <message>
-        <source>Enregistrer l'acquisition selectionnée en un fichier</source>
+        <source>Enregistrer l&apos;acquisition selectionnée en un fichier</source>
         <translation>Ausgewählten Datensatz in eine Datei speichern</translation>
     </message>
     <message>
@@ -1086,11 +1086,11 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
         <translation>(Wert nach Bedarf anpassen)</translation>
     </message>
     <message>
-        <source>taux d'échantillonnage Temps-réel</source>
+        <source>taux d&apos;échantillonnage Temps-réel</source>
         <translation>Echtzeit-Abtastrate</translation>
     </message>
     <message>
-        <source>Temps d'enregistrement </source>
+        <source>Temps d&apos;enregistrement </source>
         <translation>Aufzeichnungsdauer </translation>
     </message>
 </context>

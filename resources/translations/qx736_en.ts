@@ -16,7 +16,7 @@
         <translation>QX736: alarm</translation>
     </message>
     <message>
-        <source>Commande d'alarme impossible : </source>
+        <source>Commande d&apos;alarme impossible : </source>
         <translation>Alarm command failed: </translation>
     </message>
     <message>
@@ -38,7 +38,7 @@
         <translation>Read beyond the end of the file %1.</translation>
     </message>
     <message>
-        <source>Le fichier %1 n'est pas un graphique valide.
+        <source>Le fichier %1 n&apos;est pas un graphique valide.
 %2</source>
         <translation>The file %1 is not a valid graph.
 %2</translation>
@@ -52,7 +52,7 @@
         <translation>unknown header</translation>
     </message>
     <message>
-        <source>bloc plus long que le graphique qu'il contient</source>
+        <source>bloc plus long que le graphique qu&apos;il contient</source>
         <translation>block longer than the graph it holds</translation>
     </message>
 </context>
@@ -193,7 +193,7 @@
         <translation>Data Sets Collection (*.CH4)|*.CH4</translation>
     </message>
     <message>
-        <source>%1 n'est pas un fichier ordinaire.</source>
+        <source>%1 n&apos;est pas un fichier ordinaire.</source>
         <translation>%1 is not a regular file.</translation>
     </message>
 </context>
@@ -292,7 +292,7 @@
         <translation>Output Tabular to graph</translation>
     </message>
     <message>
-        <source>Exporter l'image…</source>
+        <source>Exporter l&apos;image…</source>
         <translation>Export picture…</translation>
     </message>
     <message>
@@ -308,8 +308,8 @@
         <translation>Fit Y</translation>
     </message>
     <message>
-        <source>Ajuster l'axe Y de chaque bande à ses données</source>
-        <translation>Fit each band's Y axis to its data</translation>
+        <source>Ajuster l&apos;axe Y de chaque bande à ses données</source>
+        <translation>Fit each band&apos;s Y axis to its data</translation>
     </message>
     <message>
         <source>Alarmes…</source>
@@ -320,14 +320,14 @@
         <translation>Set the alarms</translation>
     </message>
     <message>
-        <source>Acquitter l'alarme</source>
+        <source>Acquitter l&apos;alarme</source>
         <translation>Acknowledge the alarm</translation>
     </message>
     <message>
-        <source>Alarme : cliquer pour l'acquitter</source>
+        <source>Alarme : cliquer pour l&apos;acquitter</source>
         <translation>Alarm: click to acknowledge</translation>
     </message>
-<message>
+    <message>
         <source>Exporter vers un classeur…</source>
         <translation>Export to a workbook…</translation>
     </message>
@@ -335,25 +335,25 @@
 <context>
     <name>DataLogger</name>
     <message>
-        <source>Il n'y a pas de connexion avec l'appareil !</source>
+        <source>Il n&apos;y a pas de connexion avec l&apos;appareil !</source>
         <translation>There is no connection with the meter!</translation>
     </message>
     <message>
-        <source>Enregistrement en cours. Arrêtez l'enregistrement avant de charger les données.</source>
+        <source>Enregistrement en cours. Arrêtez l&apos;enregistrement avant de charger les données.</source>
         <translation>Recording in progress. Stop the recording before loading the data.</translation>
     </message>
     <message>
-        <source>Pas de données enregistrées dans l'appareil !</source>
+        <source>Pas de données enregistrées dans l&apos;appareil !</source>
         <translation>No data recorded in the meter!</translation>
     </message>
     <message>
-        <source>Impossible d'enregistrer le fichier %1.
+        <source>Impossible d&apos;enregistrer le fichier %1.
 %2</source>
         <translation>Cannot save the file %1.
 %2</translation>
     </message>
     <message>
-        <source>Il y a eu une erreur, veuillez réessayer! code d'erreur =</source>
+        <source>Il y a eu une erreur, veuillez réessayer! code d&apos;erreur =</source>
         <translation>An error occurred, please try again! error code =</translation>
     </message>
 </context>
@@ -373,13 +373,13 @@
 %2</translation>
     </message>
     <message>
-        <source>Impossible d'écrire le fichier %1.
+        <source>Impossible d&apos;écrire le fichier %1.
 %2</source>
         <translation>Cannot write the file %1.
 %2</translation>
     </message>
     <message>
-        <source>Impossible d'ouvrir le fichier %1.
+        <source>Impossible d&apos;ouvrir le fichier %1.
 %2</source>
         <translation>Cannot open the file %1.
 %2</translation>
@@ -391,7 +391,7 @@
 %2</translation>
     </message>
     <message>
-        <source>Le fichier %1 n'est pas un fichier ordinaire.</source>
+        <source>Le fichier %1 n&apos;est pas un fichier ordinaire.</source>
         <translation>The file %1 is not a regular file.</translation>
     </message>
     <message>
@@ -426,7 +426,7 @@
         <source>Type de fichier inconnu.</source>
         <translation>Unknown file type.</translation>
     </message>
-<message>
+    <message>
         <source>Jeu %1</source>
         <translation>Data set %1</translation>
     </message>
@@ -450,10 +450,10 @@
         <translation>TXT file(*.txt,data seperated by tab)|*.TXT                             |EXCEL file format(*.CSV,seperated by comma) |*.CSV</translation>
     </message>
     <message>
-        <source>Image PNG|*.png|Image PNG, double résolution pour l'impression|*.png|Image vectorielle SVG|*.svg|Document PDF|*.pdf</source>
+        <source>Image PNG|*.png|Image PNG, double résolution pour l&apos;impression|*.png|Image vectorielle SVG|*.svg|Document PDF|*.pdf</source>
         <translation>PNG picture|*.png|PNG picture, double resolution for printing|*.png|SVG vector picture|*.svg|PDF document|*.pdf</translation>
     </message>
-<message>
+    <message>
         <source>Classeur Excel|*.xlsx</source>
         <translation>Excel workbook|*.xlsx</translation>
     </message>
@@ -474,7 +474,7 @@ Voulez-vous sauvegarder le graphique en Temps-Réel ?</source>
 Do you want to save the real-time graph?</translation>
     </message>
     <message>
-        <source>La fréquence d'échantillonnage a été changé alors qu'un enregistrement en temps réél est en cours.Si vous voulez changer de fréquence d'échantillonnage, vous devez relancer l'affichage du graphique.
+        <source>La fréquence d&apos;échantillonnage a été changé alors qu&apos;un enregistrement en temps réél est en cours.Si vous voulez changer de fréquence d&apos;échantillonnage, vous devez relancer l&apos;affichage du graphique.
 Voulez-vous sauvegarder le graphique en Temps-Réel ?</source>
         <translation>The sampling rate was changed while a real-time recording is running. To change the sampling rate, the graph must be started again.
 Do you want to save the real-time graph?</translation>
@@ -484,7 +484,7 @@ Do you want to save the real-time graph?</translation>
         <translation>Save the real-time graph?</translation>
     </message>
     <message>
-        <source> n'est pas valide.
+        <source> n&apos;est pas valide.
 </source>
         <translation> is not valid.
 </translation>
@@ -494,11 +494,11 @@ Do you want to save the real-time graph?</translation>
         <translation>An interrupted real-time recording was found (%1 samples, started %2). Restore it?</translation>
     </message>
     <message>
-        <source>Supprimer l'enregistrement Temps-Réel interrompu ? Il ne pourra plus être restauré.</source>
+        <source>Supprimer l&apos;enregistrement Temps-Réel interrompu ? Il ne pourra plus être restauré.</source>
         <translation>Delete the interrupted real-time recording? It cannot be restored afterwards.</translation>
     </message>
     <message>
-        <source>L'enregistrement Temps-Réel interrompu %1 est illisible (%2). Il a été gardé sous le nom %3.</source>
+        <source>L&apos;enregistrement Temps-Réel interrompu %1 est illisible (%2). Il a été gardé sous le nom %3.</source>
         <translation>The interrupted real-time recording %1 cannot be read (%2). It has been kept as %3.</translation>
     </message>
     <message>
@@ -521,7 +521,7 @@ Do you want to save the real-time graph?</translation>
 <context>
     <name>RecordingJournal</name>
     <message>
-        <source>ce n'est pas un fichier</source>
+        <source>ce n&apos;est pas un fichier</source>
         <translation>not a file</translation>
     </message>
     <message>
@@ -529,7 +529,7 @@ Do you want to save the real-time graph?</translation>
         <translation>too short</translation>
     </message>
     <message>
-        <source>ce n'est pas un journal QX736</source>
+        <source>ce n&apos;est pas un journal QX736</source>
         <translation>not a QX736 journal</translation>
     </message>
     <message>
@@ -545,7 +545,7 @@ Do you want to save the real-time graph?</translation>
         <translation>header cut short</translation>
     </message>
     <message>
-        <source>contrôle de l'en-tête faux</source>
+        <source>contrôle de l&apos;en-tête faux</source>
         <translation>header checksum wrong</translation>
     </message>
     <message>
@@ -583,8 +583,8 @@ Do you want to save the real-time graph?</translation>
         <translation>Graph.....</translation>
     </message>
     <message>
-        <source>'%1' is not a valid date and time</source>
-        <translation>'%1' is not a valid date and time</translation>
+        <source>&apos;%1&apos; is not a valid date and time</source>
+        <translation>&apos;%1&apos; is not a valid date and time</translation>
     </message>
 </context>
 <context>
@@ -705,15 +705,15 @@ Do you want to save the real-time graph?</translation>
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>« %1 » n'est pas un nombre.</source>
+        <source>« %1 » n&apos;est pas un nombre.</source>
         <translation>“%1” is not a number.</translation>
     </message>
     <message>
-        <source>« %1 » : une valeur négative n'a pas de sens ici.</source>
+        <source>« %1 » : une valeur négative n&apos;a pas de sens ici.</source>
         <translation>“%1”: a negative value makes no sense here.</translation>
     </message>
     <message>
-        <source>« %1 » : une durée va jusqu'à 86400 secondes.</source>
+        <source>« %1 » : une durée va jusqu&apos;à 86400 secondes.</source>
         <translation>“%1”: a duration goes up to 86400 seconds.</translation>
     </message>
     <message>
@@ -815,7 +815,7 @@ Do you want to save the real-time graph?</translation>
         <translation>Y Axis</translation>
     </message>
     <message>
-        <source>Fixer le maximum et le minimum de l'axe Y.</source>
+        <source>Fixer le maximum et le minimum de l&apos;axe Y.</source>
         <translation>Set the maximum and the minimum of the Y axis.</translation>
     </message>
     <message>
@@ -950,7 +950,7 @@ Do you want to save the real-time graph?</translation>
         <translation>No connection</translation>
     </message>
     <message>
-        <source>%1 : %2 — la règle udev n'est pas installée ou pas encore appliquée : rebranchez l'appareil ou consultez le README (code %3)</source>
+        <source>%1 : %2 — la règle udev n&apos;est pas installée ou pas encore appliquée : rebranchez l&apos;appareil ou consultez le README (code %3)</source>
         <translation>%1: %2 — the udev rule is not installed or not yet applied: replug the meter or see README (code %3)</translation>
     </message>
     <message>
@@ -985,7 +985,7 @@ Do you want to save the real-time graph?</translation>
         <translation>Open File</translation>
     </message>
     <message>
-        <source>Enregistrer l'ensemble des acquisitions en fichier collection(*.ch4)</source>
+        <source>Enregistrer l&apos;ensemble des acquisitions en fichier collection(*.ch4)</source>
         <translation>Save all data sets as a collection file(*.ch4)</translation>
     </message>
     <message>
@@ -993,7 +993,7 @@ Do you want to save the real-time graph?</translation>
         <translation>Open a collection file (*CH4)</translation>
     </message>
     <message>
-        <source>Enregistrer l'acquisition selectionnée en un fichier</source>
+        <source>Enregistrer l&apos;acquisition selectionnée en un fichier</source>
         <translation>Save the selected data set to a file</translation>
     </message>
     <message>
@@ -1086,11 +1086,11 @@ Do you want to save the real-time graph?</translation>
         <translation>(Adjust the number to meet your need)</translation>
     </message>
     <message>
-        <source>taux d'échantillonnage Temps-réel</source>
+        <source>taux d&apos;échantillonnage Temps-réel</source>
         <translation>Real -Time Sampling Rate</translation>
     </message>
     <message>
-        <source>Temps d'enregistrement </source>
+        <source>Temps d&apos;enregistrement </source>
         <translation>Recording Period</translation>
     </message>
 </context>

@@ -23,7 +23,6 @@ struct Options {
 
     int intervalSeconds = 2; // live: seconds between samples
     int samples = 0;         // live: 0 until stopped
-    QString output;          // -o: live, download, export
     std::vector<AlarmRule> alarms; // live --alarm, in °C
     QString onAlarm;               // live --on-alarm: the command run when an alarm fires
     bool exitOnAlarm = false;      // live --exit-on-alarm

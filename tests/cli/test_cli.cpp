@@ -246,11 +246,12 @@ void TestCli::identify()
                         "  --trace      print every exchange with the meter in hex on standard error\n"
                         "  --device D   the meter with serial number D, or at device node D (/dev/hidraw3);\n"
                         "               without it, the first meter found\n"
-                        "  --simulate-profile FILE  the simulated meter follows the temperature profile in FILE\n"
+                        "  --simulate-profile FILE\n"
+                        "               the simulated meter follows the temperature profile in FILE\n"
                         "               (lines \"SECONDS T1 T2 T3 T4\", readings in °C, ---- or OL; implies --simulate)\n"
                         "  --help       this text; COMMAND --help: the command's own\n"
                         "  --version    the version and licence\n"
-                        "  --json       identify, list and info answer in JSON\n"
+                        "  --json       identify, list, info and scan answer in JSON\n"
                         "\n"
                         "Exit status: 0 done, 1 the meter or a file failed, 2 bad usage, 3 live --exit-on-alarm\n"
                         "saw an alarm.\n"));
@@ -782,6 +783,10 @@ void TestCli::scanAndVersion()
     QCOMPARE(scan.out, QByteArray("node\tserial\tfirmware\taccess\n"
                                   "simulated\tQX7360001\t1.05\tfree\n"));
     QVERIFY(scan.err.isEmpty());
+    const Run json = cli({"--simulate", "scan", "--json"});
+    QCOMPARE(json.exitCode, 0);
+    QCOMPARE(QJsonDocument::fromJson(json.out).array(),
+             QJsonArray({QJsonObject{{"node", "simulated"}, {"serial", "QX7360001"}, {"firmware", "1.05"}, {"access", "free"}}}));
 
     const Run version = cli({"--version"});
     QCOMPARE(version.exitCode, 0);
