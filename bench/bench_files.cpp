@@ -30,6 +30,7 @@
 #include <cmath>
 #include <limits>
 #include <malloc.h>
+#include <unistd.h>
 #include "QtBenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
@@ -64,7 +65,8 @@ QTemporaryDir &folder()
     return dir;
 }
 
-// A million lines as the table save writes them under a comma decimal separator.
+// A million lines as the table save writes them under a comma decimal separator: a
+// recording of one sample a second from 14/03/2026 00:00:00, about eleven and a half days.
 QString millionLineCsv()
 {
     static const QString path = [] {
@@ -72,9 +74,19 @@ QString millionLineCsv()
         QFile f(p);
         f.open(QIODevice::WriteOnly);
         QByteArray chunk;
+        const auto twoDigits = [&](int n) {
+            chunk += char('0' + n / 10);
+            chunk += char('0' + n % 10);
+        };
         for (int r = 0; r < 1'000'000; ++r) {
-            chunk += "14/03/2026,09:";
-            chunk += QByteArray::number(10 + r / 60 % 50) + ':' + QByteArray::number(10 + r % 50);
+            const int second = r % 86400;
+            twoDigits(14 + r / 86400);
+            chunk += "/03/2026,";
+            twoDigits(second / 3600);
+            chunk += ':';
+            twoDigits(second / 60 % 60);
+            chunk += ':';
+            twoDigits(second % 60);
             chunk += ",\"21,5\",OL,\"-3,2\",\"100,0\",\r\n";
             if (chunk.size() > (1 << 20)) {
                 f.write(chunk);
@@ -252,13 +264,21 @@ static void BM_SaveGraphText100k(benchmark::State &state)
     const ChartModel chart = graphOf(100'000);
     const QString path = folder().filePath("graph.txt");
     double best = std::numeric_limits<double>::max();
+    double bestSynced = best;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
         const TextSaveResult r = writeGraphText(chart, path, '\t', {1, chart.pointCount()});
         benchmark::DoNotOptimize(r.lines);
         best = std::min(best, clock.nsecsElapsed() / 1e9);
+        // The same save with the file flushed to the disk, as a writer that syncs before
+        // it commits would add.
+        QFile written(path);
+        if (written.open(QIODevice::ReadOnly))
+            ::fsync(written.handle());
+        bestSynced = std::min(bestSynced, clock.nsecsElapsed() / 1e9);
     }
+    state.counters["synced_ms"] = bestSynced * 1000;
     comparePandas(state, best, kPandasSave, folder().filePath("pandas.txt"));
 }
 BENCHMARK(BM_SaveGraphText100k)->Unit(benchmark::kMillisecond);

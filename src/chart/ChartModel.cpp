@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ChartModel.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -127,6 +128,13 @@ void ChartModel::setPointCount(int count)
     const int first = std::min(count, m_pointCount);
     relayout(m_seriesCount, count);
     touch(first);
+}
+
+void ChartModel::clearPoints()
+{
+    std::fill(m_x.begin(), m_x.end(), 0.0);
+    std::fill(m_y.begin(), m_y.end(), m_nullY);
+    touch(0);
 }
 
 void ChartModel::setX(int series, int point, double x)

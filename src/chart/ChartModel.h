@@ -98,6 +98,8 @@ public:
     // Growing adds points at X 0 and the null Y; shrinking keeps the points that remain.
     void setPointCount(int count);
     int pointCount() const { return m_pointCount; }
+    // Every point of every series back to X 0 and the null Y, in one go.
+    void clearPoints();
     // Point -1 means every point of the series. Out-of-range indices are ignored / read 0.
     void setX(int series, int point, double x);
     double getX(int series, int point) const

@@ -33,18 +33,30 @@ struct DayCountParts {
 // to hold the day number).
 inline constexpr double kMaxDayCount = 1e9;
 
-inline DayCountParts splitDayCount(double days)
+// The same as whole days from the epoch and milliseconds into the day, for writers of
+// many points that only need a date when the day changes; false where there is no date.
+inline bool splitDayCount(double days, qint64 &dayNumber, int &msOfDay)
 {
     if (!std::isfinite(days) || std::fabs(days) > kMaxDayCount)
-        return {};
+        return false;
     const double whole = std::floor(days);
     qint64 ms = qint64(std::llround((days - whole) * kMsPerDay));
-    qint64 dayNumber = qint64(whole);
+    dayNumber = qint64(whole);
     if (ms >= qint64(kMsPerDay)) {
         ms -= qint64(kMsPerDay);
         ++dayNumber;
     }
-    return {dayCountEpoch().addDays(dayNumber), QTime::fromMSecsSinceStartOfDay(int(ms))};
+    msOfDay = int(ms);
+    return true;
+}
+
+inline DayCountParts splitDayCount(double days)
+{
+    qint64 dayNumber = 0;
+    int ms = 0;
+    if (!splitDayCount(days, dayNumber, ms))
+        return {};
+    return {dayCountEpoch().addDays(dayNumber), QTime::fromMSecsSinceStartOfDay(ms)};
 }
 
 inline QDateTime fromDayCount(double days)

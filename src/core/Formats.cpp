@@ -138,15 +138,6 @@ namespace {
 
 constexpr qint64 kNoDay = std::numeric_limits<qint64>::min();
 
-void appendNumber(QByteArray &out, qint64 n, bool twoDigits = false)
-{
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    if (twoDigits && end - digits < 2)
-        out += '0';
-    out.append(digits, end - digits);
-}
-
 } // namespace
 
 ReadingTextWriter::ReadingTextWriter()
@@ -164,6 +155,15 @@ void ReadingTextWriter::append(QByteArray &out, float value) const
         out += fixedText(value, 1, 7).toUtf8();
         return;
     }
+    char text[kMaxBytes];
+    out.append(text, write(text, value) - text);
+}
+
+bool ReadingTextWriter::notationHolds(char c) const { return m_point.contains(c) || m_minus.contains(c); }
+
+char *ReadingTextWriter::write(char *at, float value) const
+{
+    const double x = std::fabs(double(value));
     // As a count of 10^-k with seven digits: a float has 24 bits, so x × 10^k (k ≤ 8) is
     // an exact double, and so is what floor leaves of it. Seven digits rounded half up as
     // the seven-digit text is, then one decimal, half up on the first digit dropped, as
@@ -186,8 +186,6 @@ void ReadingTextWriter::append(QByteArray &out, float value) const
         if (drop > 1 && (seven % drop) * 2 >= drop)
             ++count;
     }
-    char text[40];
-    char *at = text;
     if (std::signbit(value) && count != 0) {
         std::memcpy(at, m_minus.constData(), std::size_t(std::min<qsizetype>(m_minus.size(), 8)));
         at += std::min<qsizetype>(m_minus.size(), 8);
@@ -196,7 +194,7 @@ void ReadingTextWriter::append(QByteArray &out, float value) const
     std::memcpy(at, m_point.constData(), std::size_t(std::min<qsizetype>(m_point.size(), 8)));
     at += std::min<qsizetype>(m_point.size(), 8);
     *at++ = char('0' + count % 10);
-    out.append(text, at - text);
+    return at;
 }
 
 TimeTextWriter::TimeTextWriter() : m_format(longTimeFormat())
@@ -265,6 +263,10 @@ bool TimeTextWriter::compile(const QString &format)
         i += run;
     }
     endLiteral();
+    m_maxBytes = 0;
+    for (const Part &part : m_parts)
+        m_maxBytes += part.kind == Part::Text || part.kind == Part::AmPm ? std::max(part.text.size(), part.pmText.size())
+                                                                         : 2;
     return true;
 }
 
@@ -274,20 +276,58 @@ void TimeTextWriter::append(QByteArray &out, const QTime &time) const
         out += QLocale().toString(time, m_format).toUtf8();
         return;
     }
+    const qsizetype start = out.size();
+    out.resize(start + m_maxBytes);
+    char *const end = write(out.data() + start, time.msecsSinceStartOfDay());
+    out.resize(end - out.constData());
+}
+
+bool TimeTextWriter::textsHold(char c) const
+{
+    for (const Part &part : m_parts)
+        if (part.text.contains(c) || part.pmText.contains(c))
+            return true;
+    return false;
+}
+
+namespace {
+
+// 0 to 99, with a leading zero when asked or needed.
+char *writeSmall(char *at, int n, bool twoDigits)
+{
+    if (twoDigits || n >= 10)
+        *at++ = char('0' + n / 10);
+    *at++ = char('0' + n % 10);
+    return at;
+}
+
+char *writeText(char *at, const QByteArray &text)
+{
+    std::memcpy(at, text.constData(), std::size_t(text.size()));
+    return at + text.size();
+}
+
+} // namespace
+
+char *TimeTextWriter::write(char *at, int msOfDay) const
+{
+    const int seconds = msOfDay / 1000;
+    const int hour = seconds / 3600, minute = seconds / 60 % 60, second = seconds % 60;
     for (const Part &part : m_parts) {
         switch (part.kind) {
-        case Part::Text: out += part.text; break;
-        case Part::Hour: appendNumber(out, time.hour(), part.twoDigits); break;
+        case Part::Text: at = writeText(at, part.text); break;
+        case Part::Hour: at = writeSmall(at, hour, part.twoDigits); break;
         case Part::Hour12: {
-            const int h = time.hour() % 12;
-            appendNumber(out, h == 0 ? 12 : h, part.twoDigits);
+            const int h = hour % 12;
+            at = writeSmall(at, h == 0 ? 12 : h, part.twoDigits);
             break;
         }
-        case Part::Minute: appendNumber(out, time.minute(), part.twoDigits); break;
-        case Part::Second: appendNumber(out, time.second(), part.twoDigits); break;
-        case Part::AmPm: out += time.hour() < 12 ? part.text : part.pmText; break;
+        case Part::Minute: at = writeSmall(at, minute, part.twoDigits); break;
+        case Part::Second: at = writeSmall(at, second, part.twoDigits); break;
+        case Part::AmPm: at = writeText(at, hour < 12 ? part.text : part.pmText); break;
         }
     }
+    return at;
 }
 
 DateTimeReader::DateTimeReader()

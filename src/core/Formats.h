@@ -37,6 +37,13 @@ public:
     ReadingTextWriter(); // takes the user's notation as it is now
     void append(QByteArray &out, float value) const;
 
+    // Readings below 10^6 in magnitude, finite, are written by write() in at most kMaxBytes.
+    static constexpr int kMaxBytes = 40;
+    bool writesDirectly() const { return m_plainDigits; }
+    char *write(char *at, float value) const;
+    // The decimal separator or the minus sign holds `c`.
+    bool notationHolds(char c) const;
+
 private:
     QByteArray m_point;
     QByteArray m_minus;
@@ -51,6 +58,14 @@ public:
     TimeTextWriter(); // takes the user's format as it is now
     void append(QByteArray &out, const QTime &time) const;
 
+    // Where the format is written from integers, write() gives a time of day (milliseconds
+    // into the day, below 86 400 000) in at most maxBytes().
+    bool writesDirectly() const { return m_compiled; }
+    qsizetype maxBytes() const { return m_maxBytes; }
+    char *write(char *at, int msOfDay) const;
+    // Its fixed texts (separators, AM/PM) hold `c`.
+    bool textsHold(char c) const;
+
     struct Part {
         enum Kind { Text, Hour, Hour12, Minute, Second, AmPm } kind = Text;
         bool twoDigits = false;
@@ -61,6 +76,7 @@ public:
 private:
     bool compile(const QString &format);
     std::vector<Part> m_parts;
+    qsizetype m_maxBytes = 0;
     QString m_format;
     bool m_compiled = false;
 };

@@ -6,7 +6,10 @@
 #include "core/DayCount.h"
 #include "core/Formats.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace qx {
@@ -46,9 +49,26 @@ void quoteTail(QByteArray &out, qsizetype start, QByteArrayView separator)
 
 } // namespace
 
+namespace {
+
+constexpr qint64 kNoDate = std::numeric_limits<qint64>::min();
+// Room for the time and the readings of a line made in one piece, beside its date.
+constexpr qsizetype kDirectTimeBytes = 64;
+constexpr qsizetype kDirectLineBytes = 256;
+static_assert(kDirectLineBytes >= 1 + kDirectTimeBytes + kTextChannels * (ReadingTextWriter::kMaxBytes + 3));
+
+} // namespace
+
 GraphTextLines::GraphTextLines(const ChartModel &chart, QChar separator)
     : m_chart(chart), m_separator(QString(separator).toUtf8())
 {
+    if (m_separator.size() != 1)
+        return;
+    const char sep = m_separator.at(0);
+    const auto plain = [](char c) { return (c & 0x80) == 0 && !std::isalnum(static_cast<unsigned char>(c)) && c != '"'; };
+    m_direct = plain(sep) && m_times.writesDirectly() && !m_times.textsHold(sep) && !m_times.textsHold('"')
+               && m_times.maxBytes() <= kDirectTimeBytes && m_readings.writesDirectly()
+               && !m_readings.notationHolds('"');
 }
 
 QString GraphTextLines::line(int point)
@@ -61,18 +81,26 @@ QString GraphTextLines::line(int point)
 void GraphTextLines::appendLine(QByteArray &out, int point)
 {
     const double x = m_chart.getX(0, point);
-    const DayCountParts parts = splitDayCount(x);
-    if (parts.date != m_day || !m_dayKnown) {
-        m_day = parts.date;
+    qint64 day = 0;
+    int ms = 0;
+    const bool dated = splitDayCount(x, day, ms);
+    if (!dated)
+        day = kNoDate;
+    if (day != m_day || !m_dayKnown) {
+        m_day = day;
         m_dayKnown = true;
         m_dayField.clear();
         m_dayField += dateText(x).toUtf8();
         quoteTail(m_dayField, 0, m_separator);
     }
+    if (m_direct && dated) {
+        appendDirect(out, point, ms);
+        return;
+    }
     out += m_dayField;
     out += m_separator;
     qsizetype start = out.size();
-    m_times.append(out, parts.time);
+    m_times.append(out, dated ? QTime::fromMSecsSinceStartOfDay(ms) : QTime());
     quoteTail(out, start, m_separator);
     for (int s = 0; s < kTextChannels; ++s) {
         out += m_separator;
@@ -85,6 +113,38 @@ void GraphTextLines::appendLine(QByteArray &out, int point)
             m_readings.append(out, value);
         quoteTail(out, start, m_separator);
     }
+}
+
+void GraphTextLines::appendDirect(QByteArray &out, int point, int msOfDay)
+{
+    // The same pieces as appendLine, written in place; only a reading can hold the
+    // separator, and then holds no quote to double.
+    const char sep = m_separator.at(0);
+    const qsizetype start = out.size();
+    out.resize(start + m_dayField.size() + kDirectLineBytes);
+    char *const first = out.data() + start;
+    std::memcpy(first, m_dayField.constData(), std::size_t(m_dayField.size()));
+    char *at = first + m_dayField.size();
+    *at++ = sep;
+    at = m_times.write(at, msOfDay);
+    for (int s = 0; s < kTextChannels; ++s) {
+        *at++ = sep;
+        const float value = m_chart.getY(s, point);
+        if (!(value <= kTextOverRange && value >= kTextUnderRange)) {
+            *at++ = 'O';
+            *at++ = 'L';
+            continue;
+        }
+        char *const reading = at;
+        at = m_readings.write(at, value);
+        if (std::memchr(reading, sep, std::size_t(at - reading))) {
+            std::memmove(reading + 1, reading, std::size_t(at - reading));
+            *reading = '"';
+            at += 1;
+            *at++ = '"';
+        }
+    }
+    out.resize(start + (at - first));
 }
 
 QString tableTextLine(const TableModel &table, int row, QChar separator)

@@ -41,13 +41,19 @@ public:
     void appendLine(QByteArray &out, int point);
 
 private:
+    void appendDirect(QByteArray &out, int point, int msOfDay);
+
     const ChartModel &m_chart;
     QByteArray m_separator;
-    QDate m_day;
+    qint64 m_day = 0; // from the epoch; kNoDate for a point without a date
     QByteArray m_dayField;
     bool m_dayKnown = false;
     TimeTextWriter m_times;
     ReadingTextWriter m_readings;
+    // A one-byte separator that neither the time's texts nor the readings' notation hold
+    // (a decimal comma in a comma file only quotes the reading): a line is then made in
+    // one piece from integers.
+    bool m_direct = false;
 };
 
 // Table row `row` (from 0, the grid's row row + 1): cells 1 to 6, each followed by the

@@ -93,7 +93,9 @@ TextSaveResult writeLines(const QString &path, const LineRange &range, Progress 
     TextFileWriter writer(path);
     if (!writer.open(result))
         return result;
-    writer.reserve(qsizetype(std::max(range.count(), 0)) * bytesPerLine);
+    // With room past the last line for one made in place before its length is known.
+    constexpr qsizetype kSlack = 4096;
+    writer.reserve(qsizetype(std::max(range.count(), 0)) * bytesPerLine + kSlack);
     if (progress)
         progress->begin(range.count());
     writeEachLine(writer, range, progress, line, result);

@@ -69,13 +69,7 @@ ChartModel defaultChartTemplate()
     return chart;
 }
 
-void resetChartPoints(ChartModel &chart)
-{
-    for (int s = 0; s < chart.seriesCount(); ++s) {
-        chart.setX(s, -1, 0.0);
-        chart.setY(s, -1, chart.nullY());
-    }
-}
+void resetChartPoints(ChartModel &chart) { chart.clearPoints(); }
 
 ChartPreparation prepareChart(ChartModel &chart, const QString &templatePath, int seriesCount, double maxY,
                               double minY, double maxX, double minX, int pointCount,

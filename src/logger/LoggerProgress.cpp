@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 
 namespace qx {
 
@@ -36,6 +37,7 @@ TfrmScope *showGraphProgress(QWidget *mainWindow, int rows)
     scope->progress()->setRange(0, rows);
     scope->progress()->setValue(0);
     scope->progress()->show();
+    scope->bitBtn2()->show(); // the conversion stops at the next pass when pressed
     scope->showProgress();
     return scope;
 }

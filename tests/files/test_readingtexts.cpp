@@ -4,6 +4,8 @@
 // formatting and reading give them, in every notation, including the rounding cases.
 #include "core/DayCount.h"
 #include "core/Formats.h"
+#include "chart/ChartModel.h"
+#include "files/TextLines.h"
 
 #include <QLocale>
 #include <QRandomGenerator>
@@ -282,6 +284,60 @@ private slots:
     }
 
     // Every reading the files write, read back as before.
+    // Whole lines of a graph file: a separator that the readings, the date or the time hold
+    // quotes just that field; a day turning over at the rounding of the last millisecond.
+    void graphLines_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QList<double>>("times");
+        QTest::addColumn<QByteArray>("lines");
+        const double day = toDayCount(QDate(2026, 3, 14), QTime(0, 0));
+        const double morning = toDayCount(QDate(2026, 3, 14), QTime(9, 30, 0, 999));
+        QTest::newRow("fr tab") << "fr_FR" << "\t" << QList<double>{morning}
+                                << QByteArray("14/03/2026\t09:30:00\t21,3\t-3,2\tOL\t0,0");
+        QTest::newRow("minus as separator") << "en_US" << "-" << QList<double>{morning}
+                                            << QByteArray("3/14/26-9:30:00 AM-21.3-\"-3.2\"-OL-0.0");
+        QTest::newRow("point as separator") << "de_DE" << "." << QList<double>{morning}
+                                            << QByteArray("\"14.03.26\".09:30:00.21,3.-3,2.OL.0,0");
+        QTest::newRow("colon as separator") << "fr_FR" << ":" << QList<double>{morning}
+                                            << QByteArray("14/03/2026:\"09:30:00\":21,3:-3,2:OL:0,0");
+        QTest::newRow("two-byte separator") << "en_US" << QString::fromUtf8("\xC3\xA9") << QList<double>{morning}
+                                            << QByteArray("3/14/26\xC3\xA9" "9:30:00 AM\xC3\xA9" "21.3\xC3\xA9"
+                                                          "-3.2\xC3\xA9OL\xC3\xA9" "0.0");
+        QTest::newRow("day turns at the last millisecond")
+            << "fr_FR" << "," << QList<double>{day + 86399.0 / 86400, day + 1 - 1e-10}
+            << QByteArray("14/03/2026,23:59:59,\"21,3\",\"-3,2\",OL,\"0,0\"\n"
+                          "15/03/2026,00:00:00,\"21,3\",\"-3,2\",OL,\"0,0\"");
+        QTest::newRow("no date") << "fr_FR" << "\t"
+                                 << QList<double>{std::numeric_limits<double>::quiet_NaN(), morning}
+                                 << QByteArray("\t\t21,3\t-3,2\tOL\t0,0\n14/03/2026\t09:30:00\t21,3\t-3,2\tOL\t0,0");
+    }
+    void graphLines()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, separator);
+        QFETCH(QList<double>, times);
+        QLocale::setDefault(localeOf(locale));
+        ChartModel chart;
+        chart.setSeriesCount(4);
+        chart.setPointCount(int(times.size()));
+        const float values[4] = {21.34f, -3.2f, 9999.0f, -0.04f};
+        for (int p = 0; p < times.size(); ++p)
+            for (int s = 0; s < 4; ++s) {
+                chart.setX(s, p, times[p]);
+                chart.setY(s, p, values[s]);
+            }
+        GraphTextLines lines(chart, separator.at(0));
+        QByteArray out;
+        for (int p = 0; p < times.size(); ++p) {
+            if (p > 0)
+                out += '\n';
+            lines.appendLine(out, p);
+        }
+        QTEST(out, "lines");
+    }
+
     void writtenReadingsReadAsBefore()
     {
         for (const char *name : {"fr_FR", "en_US"}) {

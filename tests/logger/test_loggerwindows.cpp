@@ -26,6 +26,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace qx;
@@ -159,12 +160,11 @@ private slots:
 
         std::unique_ptr<TfrmScope> graph(showGraphProgress(nullptr, 7));
         QCOMPARE(graph->windowTitle(), "Graphique en cours");
-        QCOMPARE(graph->visibleControls(), (QStringList{"SText1", "Progress1"}));
+        QCOMPARE(graph->visibleControls(), (QStringList{"SText1", "Progress1", "BitBtn2"}));
         QCOMPARE(graph->sText1()->text(), "Graphique.....");
         QCOMPARE(graph->progress()->maximum(), 7);
 
         // In a progress, Annuler only marks the dialog; the loop decides.
-        graph->bitBtn2()->show();
         graph->bitBtn2()->click();
         QVERIFY(graph->cancelled());
         QCOMPARE(graph->result(), int(QDialog::Rejected));
@@ -559,6 +559,38 @@ private slots:
         QCOMPARE(g->model().getY(3, 599), 599.0f);
         QCOMPARE(g->model().getX(2, 599), t0 + 599 * 2.0 / 86400);
         QCOMPARE(g->model().getMinX(), t0);
+        QVERIFY(scopes().isEmpty());
+        QVERIFY(h.dialogs.messages().isEmpty());
+    }
+
+    // "Annuler" pressed while the rows are converted: the conversion stops, the new graph
+    // window stays without the table's points and the progress goes.
+    void tableToGraphCancelled()
+    {
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        GraphRig rig(true);
+        MainHarness &h = rig.h;
+        TfrmList *list = createTableWindow(*h.main, "/data/mesures.txt");
+        for (int r = 0; r < 600; ++r)
+            list->model().appendRow({QString::number(r + 1), "14/03/2026", QStringLiteral("09:%1:00").arg(r / 60 + 10),
+                                     "21,5", "1,0", "-2,5", "3,0"});
+        h.main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(list->parentWidget()));
+        bool pressed = false;
+        // Runs as soon as the progress has been shown and lets events through.
+        QTimer::singleShot(0, [&] {
+            const auto all = scopes();
+            if (all.size() == 1 && all[0]->bitBtn2()->isVisible()) {
+                all[0]->bitBtn2()->click();
+                pressed = true;
+            }
+        });
+        h.find<QToolButton>("btnOutputToGraph")->click();
+        QVERIFY(pressed);
+        auto *g = qobject_cast<TfrmGraph *>(h.main->mdiArea()->subWindowList().last()->widget());
+        QVERIFY(g);
+        QCOMPARE(g->model().pointCount(), 600);
+        QCOMPARE(g->model().getX(0, 599), 0.0);
+        QVERIFY(g->model().getY(0, 599) != 21.5f);
         QVERIFY(scopes().isEmpty());
         QVERIFY(h.dialogs.messages().isEmpty());
     }
