@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -96,7 +97,10 @@ private slots:
     void exportGraphFile();
     void setupCommands();
     void meterBusy();
+    void meterLockOfAnotherComputerOrNone();
     void programWaitsForTheLock();
+    void failedWritesEndWithOne_data();
+    void failedWritesEndWithOne();
 };
 
 void TestCli::exitCodes_data()
@@ -432,13 +436,20 @@ void TestCli::downloadLinkFaults()
 void TestCli::liveSamples()
 {
     QTemporaryDir folder;
-    const Run r = cli({"--simulate", "live", "--samples", "3", "--interval", "2"});
+    // With the offset from UTC, so lines stay in order across a change of summer time.
+    QProcessEnvironment paris = simulatedEnvironment();
+    paris.insert("TZ", "Europe/Paris");
+    const Run r = cli({"--simulate", "live", "--samples", "3", "--interval", "2"}, paris);
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, QByteArray("time,T1,T2,T3,T4\n"
-                                 "2026-03-14T09:30:02,22.4,37.6,0.3,4.1\n"
-                                 "2026-03-14T09:30:04,22.4,38.3,0.3,4.1\n"
-                                 "2026-03-14T09:30:06,22.5,38.8,0.3,4.2\n"));
-    const Run f = cli({"--simulate", "live", "--samples", "3", "--interval=2", "-o", "live.csv"}, simulatedEnvironment(),
+                                 "2026-03-14T09:30:02+01:00,22.4,37.6,0.3,4.1\n"
+                                 "2026-03-14T09:30:04+01:00,22.4,38.3,0.3,4.1\n"
+                                 "2026-03-14T09:30:06+01:00,22.5,38.8,0.3,4.2\n"));
+    QProcessEnvironment utc = simulatedEnvironment();
+    utc.insert("TZ", "UTC");
+    QVERIFY(cli({"--simulate", "live", "--samples", "1", "--interval", "2"}, utc).out.endsWith(
+        "2026-03-14T09:30:02Z,22.4,37.6,0.3,4.1\n"));
+    const Run f = cli({"--simulate", "live", "--samples", "3", "--interval=2", "-o", "live.csv"}, paris,
                       folder.path());
     QCOMPARE(f.exitCode, 0);
     QVERIFY(f.out.isEmpty());
@@ -477,7 +488,7 @@ void TestCli::liveStopsCleanlyOnSignal()
     const QList<QByteArray> lines = out.trimmed().split('\n');
     QCOMPARE(lines.first(), QByteArray("time,T1,T2,T3,T4"));
     static const QRegularExpression sample(
-        R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(,(-?\d+(\.\d{1,2})?|OL|)){4}$)");
+        R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(Z|[+-]\d\d:\d\d)(,(-?\d+(\.\d{1,2})?|OL|)){4}$)");
     for (const QByteArray &line : lines.mid(1))
         QVERIFY2(sample.match(QString::fromUtf8(line)).hasMatch(), line.constData());
     QVERIFY(p.readAllStandardError().isEmpty());
@@ -638,6 +649,84 @@ void TestCli::programWaitsForTheLock()
     QVERIFY(meter.openDevice(kMeterVendorId, kMeterProductId) != 0);
     QVERIFY(!lock.isLocked());
     QVERIFY(tool.tryLock(0));
+}
+
+// A file the tool cannot write ends the command with 1 and the system's reason; the file
+// that was there before stays as it was.
+void TestCli::failedWritesEndWithOne_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("download -o, disk full at once")
+        << QStringList{"--simulate", "download", "-o", "new.ch4"} << "nospace:1:new.ch4" << "new.ch4"
+        << "qx736-cli: download: cannot write new.ch4: No space left on device\n";
+    QTest::newRow("download -o, write cut short")
+        << QStringList{"--simulate", "download", "-o", "new.ch4"} << "short:1:new.ch4" << "new.ch4"
+        << "qx736-cli: download: cannot write new.ch4: No space left on device\n";
+    QTest::newRow("download --csv, disk that cannot keep it")
+        << QStringList{"--simulate", "download", "-o", "new.ch4", "--csv", "out"} << "sync:1:set2.csv"
+        << "out/set2.csv" << "qx736-cli: download: cannot write out/set2.csv: Input/output error\n";
+    QTest::newRow("export -o, rename refused")
+        << QStringList{"export", "mem.ch4", "--set", "2", "-o", "set2.csv"} << "rename:1:set2.csv" << "set2.csv"
+        << "qx736-cli: export: cannot write set2.csv: Permission denied\n";
+    QTest::newRow("export -o, disk full at the first write")
+        << QStringList{"export", "mem.ch4", "--set", "2", "-o", "set2.csv"} << "nospace:1" << "set2.csv"
+        << "qx736-cli: export: cannot write set2.csv: No space left on device\n";
+}
+
+void TestCli::failedWritesEndWithOne()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, fault);
+    QFETCH(QString, file);
+    QFETCH(QString, err);
+    QTemporaryDir folder;
+    QCOMPARE(cli({"--simulate", "download", "-o", "mem.ch4"}, simulatedEnvironment(), folder.path()).exitCode, 0);
+    const QByteArray old = "what was there before\n";
+    QDir(folder.path()).mkpath(QFileInfo(folder.filePath(file)).path());
+    QFile before(folder.filePath(file));
+    QVERIFY(before.open(QIODevice::WriteOnly));
+    before.write(old);
+    before.close();
+    QProcessEnvironment env = simulatedEnvironment();
+    env.insert("QX_WRITE_FAULT", fault);
+    const Run r = cli(arguments, env, folder.path());
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(r.err), err);
+    QCOMPARE(readFile(folder.filePath(file)), old);
+    QStringList beside = QDir(QFileInfo(folder.filePath(file)).path()).entryList(QDir::Files | QDir::Hidden);
+    beside.removeAll("mem.ch4");
+    beside.removeAll("set1.csv");
+    QCOMPARE(beside, QStringList{QFileInfo(file).fileName()});
+}
+
+// A lock the tool cannot make, and one another computer left: each said as it is.
+void TestCli::meterLockOfAnotherComputerOrNone()
+{
+    QTemporaryDir folder;
+    QProcessEnvironment env = simulatedEnvironment();
+    env.insert("QX736_METER_LOCK", folder.filePath("no folder/meter.lock"));
+    const Run none = cli({"identify"}, env);
+    QCOMPARE(none.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(none.err), QString("qx736-cli: identify: cannot create the meter lock %1: "
+                                                  "No such file or directory\n")
+                                              .arg(folder.filePath("no folder/meter.lock")));
+
+    // QLockFile's own layout: process, application, host.
+    const QString lockPath = folder.filePath("meter.lock");
+    QFile lock(lockPath);
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write("99999\nqx736-cli\nanother-computer\n");
+    lock.close();
+    env.insert("QX736_METER_LOCK", lockPath);
+    const Run other = cli({"identify"}, env);
+    QCOMPARE(other.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(other.err),
+             QString("qx736-cli: identify: meter busy: process 99999 on the computer another-computer holds the "
+                     "lock %1; if no program runs there any more, remove that file\n")
+                 .arg(lockPath));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -21,7 +21,9 @@
 namespace qx::test {
 
 struct MainHarness {
-    explicit MainHarness(MainOptions options = {}, RecordingFiles *files = nullptr, QString recoveryFolder = {})
+    explicit MainHarness(MainOptions options = {}, RecordingFiles *files = nullptr, QString recoveryFolder = {},
+                         AppSettings kept = {})
+        : settings(kept)
     {
         // A program folder of its own holding the shipped chart template, as an installed
         // program has it; tests of the template point the program elsewhere.
@@ -65,7 +67,7 @@ struct MainHarness {
 struct CountingFiles final : RecordingFiles {
     bool works = true;
     int saves = 0;
-    bool saveGraphAs(QWidget *, ChartModel &) override { return ++saves, works; }
+    Saved saveGraphAs(QWidget *, ChartModel &) override { return ++saves, works ? Saved::Whole : Saved::Nothing; }
     bool saveWindow(QWidget *) override { return ++saves, works; }
 };
 
