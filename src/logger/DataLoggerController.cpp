@@ -119,6 +119,8 @@ void DataLoggerController::openCollection()
         message(result.folder);
     else if (result.status == OpenResult::Opened)
         showDataSet(0);
+    if (!result.workingCopyError.isEmpty())
+        message(result.workingCopyError);
 }
 
 void DataLoggerController::fillDataSetGrid()

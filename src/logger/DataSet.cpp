@@ -1,5 +1,6 @@
 #include "DataSet.h"
 
+#include "CollectionFile.h"
 #include "MemoryImage.h"
 #include "core/Clock.h"
 #include "core/DayCount.h"
@@ -44,8 +45,10 @@ int DataSetStore::parse(const MemoryImage &image, const QDateTime &now)
 {
     ParsedDataSets parsed;
     const int code = qx::parseMemoryImage(image, now, parsed);
-    if (code == kParseOk)
+    if (code == kParseOk) {
         replace(std::move(parsed));
+        m_collection = collectionBytes(image, m_sets);
+    }
     return code;
 }
 
@@ -66,6 +69,7 @@ void DataSetStore::replace(ParsedDataSets &&parsed)
 void DataSetStore::clear()
 {
     m_memoryImage.clear();
+    m_collection.clear();
     m_sets.clear();
     m_values.clear();
     m_times.clear();
