@@ -15,7 +15,7 @@ packages=(
   qt6-l10n-tools qt6-tools-dev
   libqcustomplot-dev libhidapi-dev libbenchmark-dev zlib1g-dev
   xvfb xauth fonts-dejavu-core poppler-utils
-  dpkg-dev file desktop-file-utils
+  dpkg-dev file desktop-file-utils tzdata
 )
 [ "${QX_FUZZ:-0}" = "1" ] && packages+=(clang llvm libclang-rt-dev)
 missing=()

@@ -62,7 +62,10 @@ QString sampleLine(const LiveSample &sample, TextFormat format)
         else if (!channelNoReading(sample.channelStatus, ch))
             fields[std::size_t(ch)] = celsiusField(sample.temperature[std::size_t(ch)]);
     }
-    return joined(isoTime(sample.time), fields, separator(format));
+    // With its offset from UTC, so the order of the lines can be told across a time change.
+    const DayCountParts at = splitDayCount(sample.time);
+    const QString time = QDateTime(at.date, at.time, Qt::OffsetFromUTC, sample.utcOffset).toString(Qt::ISODate);
+    return joined(time, fields, separator(format));
 }
 
 TextLines dataSetLines(const DataSetStore &store, int n, TextFormat format)
