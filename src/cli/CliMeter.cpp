@@ -2,6 +2,7 @@
 
 #include "device/MeterLock.h"
 
+#include <QSysInfo>
 #include <algorithm>
 #include <atomic>
 #include <csignal>
@@ -110,7 +111,19 @@ bool Meter::acquire(QString &error)
     MeterLock *lock = m_meter->lock();
     if (!lock || lock->tryLock())
         return true;
+    if (lock->unusable()) {
+        error = QStringLiteral("cannot create the meter lock %1: %2").arg(lock->path(), lock->reason());
+        return false;
+    }
     const qint64 holder = lock->holderPid();
+    const QString host = lock->holderHost();
+    // A process on another computer sharing this folder cannot be looked for from here.
+    if (!host.isEmpty() && host != QSysInfo::machineHostName()) {
+        error = QStringLiteral("meter busy: process %1 on the computer %2 holds the lock %3; if no program runs "
+                               "there any more, remove that file")
+                    .arg(QString::number(holder), host, lock->path());
+        return false;
+    }
     error = holder > 0 ? QStringLiteral("meter busy: another program (process %1) is using the meter").arg(holder)
                        : QStringLiteral("meter busy: another program is using the meter (lock %1)").arg(lock->path());
     return false;

@@ -1,8 +1,12 @@
 #include "MeterLock.h"
 
+#include "core/SafeFile.h"
+
 #include <QDir>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QSysInfo>
+#include <cerrno>
 
 namespace qx {
 
@@ -26,7 +30,32 @@ MeterLock::MeterLock(QString path) : m_path(std::move(path)), m_file(std::make_u
 
 MeterLock::~MeterLock() = default;
 
-bool MeterLock::tryLock() { return m_file->isLocked() || m_file->tryLock(0); }
+bool MeterLock::tryLock()
+{
+    m_reason.clear();
+    if (m_file->isLocked())
+        return true;
+    errno = 0;
+    if (m_file->tryLock(0))
+        return true;
+    const int saved = errno;
+    if (m_file->error() == QLockFile::PermissionError)
+        m_reason = systemReason(EACCES);
+    else if (m_file->error() != QLockFile::LockFailedError)
+        m_reason = systemReason(saved != 0 ? saved : EIO);
+    return false;
+}
+
+bool MeterLock::unusable() const { return !m_reason.isEmpty(); }
+
+QString MeterLock::holderHost() const
+{
+    qint64 pid = 0;
+    QString host, application;
+    if (!m_file->getLockInfo(&pid, &host, &application))
+        return {};
+    return host;
+}
 
 bool MeterLock::isLocked() const { return m_file->isLocked(); }
 

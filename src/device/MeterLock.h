@@ -31,11 +31,18 @@ public:
     void unlock();
     // The process holding the lock, as its file tells; 0 when not known.
     qint64 holderPid() const;
+    // The computer that process runs on, as the file tells; empty when not known.
+    QString holderHost() const;
+    // After a tryLock that failed: true when the lock file could not even be made (no
+    // holder), with the system's reason in words.
+    bool unusable() const;
+    QString reason() const { return m_reason; }
     const QString &path() const { return m_path; }
 
 private:
     QString m_path;
     std::unique_ptr<QLockFile> m_file;
+    QString m_reason;
 };
 
 // The meter behind the lock: an open first takes the lock, and while another program
