@@ -404,16 +404,16 @@ void TfrmGraph::buildGraphStatistic(QWidget *host)
     l->addWidget(rate);
     l->addWidget(m_texts.bind(new QLabel(m_graphStatistic), "text", text::dataNo));
     l->addWidget(readOnlyField(m_graphStatistic, "txtDataNo", "0", 70));
-    auto *show = m_texts.bind(new QPushButton(m_graphStatistic), "text", text::showStatistics);
-    show->setObjectName("Button2");
-    connect(show, &QPushButton::clicked, this, &TfrmGraph::annotateStatistics);
-    l->addWidget(show);
-    // Stays in sight while the recording has no crash protection.
+    // Beside the count, in sight while the recording has no crash protection.
     m_noJournal = m_texts.bind(new QLabel(m_graphStatistic), "text", text::noJournal);
     m_noJournal->setObjectName("lblNoJournal");
     m_noJournal->setStyleSheet(QStringLiteral("QLabel { color: white; background: #c00000; padding: 1px 4px; }"));
     m_noJournal->hide();
     l->addWidget(m_noJournal);
+    auto *show = m_texts.bind(new QPushButton(m_graphStatistic), "text", text::showStatistics);
+    show->setObjectName("Button2");
+    connect(show, &QPushButton::clicked, this, &TfrmGraph::annotateStatistics);
+    l->addWidget(show);
     l->addStretch(1);
 }
 
