@@ -18,7 +18,7 @@ packages=(
   qt6-multimedia-dev dbus-daemon
   python3 python3-openpyxl python3-pandas
   xvfb xauth fonts-dejavu-core poppler-utils
-  dpkg-dev file desktop-file-utils
+  dpkg-dev file desktop-file-utils tzdata
   lintian appstream man-db bash-completion udev util-linux shared-mime-info libglib2.0-bin
 )
 [ "${QX_FUZZ:-0}" = "1" ] && packages+=(clang llvm libclang-rt-dev)

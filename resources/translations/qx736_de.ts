@@ -356,6 +356,20 @@
         <source>Il y a eu une erreur, veuillez réessayer! code d&apos;erreur =</source>
         <translation>Ein Fehler ist aufgetreten, bitte erneut versuchen! Fehlercode =</translation>
     </message>
+    <message>
+        <source>La copie de travail %1 n&apos;a pas pu être écrite : %2</source>
+        <translation>Die Arbeitskopie %1 konnte nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>Impossible de créer le dossier %1.
+%2</source>
+        <translation>Der Ordner %1 kann nicht angelegt werden.
+%2</translation>
+    </message>
+    <message>
+        <source>Aucun jeu de données à enregistrer.</source>
+        <translation>Es gibt keine Datensätze zum Speichern.</translation>
+    </message>
 </context>
 <context>
     <name>DataLoggerController</name>
@@ -502,10 +516,6 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
         <translation>Die unterbrochene Echtzeit-Aufzeichnung %1 ist unlesbar (%2). Sie wurde unter dem Namen %3 aufbewahrt.</translation>
     </message>
     <message>
-        <source>Enregistrement sans journal : un autre QX736 tient le dossier de reprise</source>
-        <translation>Aufzeichnung ohne Journal: ein anderes QX736 belegt den Wiederherstellungsordner</translation>
-    </message>
-    <message>
         <source>Enregistrement sans journal : </source>
         <translation>Aufzeichnung ohne Journal: </translation>
     </message>
@@ -516,6 +526,14 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
     <message>
         <source>pas de graphique</source>
         <translation>keine Grafik</translation>
+    </message>
+    <message>
+        <source>le dossier de reprise est tenu par le processus %1 sur l&apos;ordinateur %2</source>
+        <translation>der Wiederherstellungsordner wird von Prozess %1 auf dem Rechner %2 gehalten</translation>
+    </message>
+    <message>
+        <source>Le dossier de reprise est tenu par le processus %1 sur l&apos;ordinateur %2, qui ne peut pas être interrogé. Si ce programme ne tourne plus, le reprendre ?</source>
+        <translation>Der Wiederherstellungsordner wird von Prozess %1 auf dem Rechner %2 gehalten, der nicht befragt werden kann. Den Ordner übernehmen, wenn dieses Programm nicht mehr läuft?</translation>
     </message>
 </context>
 <context>
@@ -551,6 +569,17 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
     <message>
         <source>en-tête hors limites</source>
         <translation>Kopf außerhalb der Grenzen</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Les réglages n&apos;ont pas pu être enregistrés dans %1 : %2</source>
+        <translation>Die Einstellungen konnten nicht in %1 gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>Le réglage %1 = %2 n&apos;est pas utilisable : la valeur par défaut %3 est prise.</source>
+        <translation>Die Einstellung %1 = %2 ist nicht verwendbar: der Standardwert %3 wird genommen.</translation>
     </message>
 </context>
 <context>
@@ -905,6 +934,10 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
     <message>
         <source>DataLogger</source>
         <translation>Datenlogger</translation>
+    </message>
+    <message>
+        <source>sans journal</source>
+        <translation>ohne Journal</translation>
     </message>
 </context>
 <context>

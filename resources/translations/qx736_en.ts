@@ -356,6 +356,20 @@
         <source>Il y a eu une erreur, veuillez réessayer! code d&apos;erreur =</source>
         <translation>An error occurred, please try again! error code =</translation>
     </message>
+    <message>
+        <source>La copie de travail %1 n&apos;a pas pu être écrite : %2</source>
+        <translation>The working copy %1 could not be written: %2</translation>
+    </message>
+    <message>
+        <source>Impossible de créer le dossier %1.
+%2</source>
+        <translation>Cannot create the folder %1.
+%2</translation>
+    </message>
+    <message>
+        <source>Aucun jeu de données à enregistrer.</source>
+        <translation>There are no data sets to save.</translation>
+    </message>
 </context>
 <context>
     <name>DataLoggerController</name>
@@ -502,10 +516,6 @@ Do you want to save the real-time graph?</translation>
         <translation>The interrupted real-time recording %1 cannot be read (%2). It has been kept as %3.</translation>
     </message>
     <message>
-        <source>Enregistrement sans journal : un autre QX736 tient le dossier de reprise</source>
-        <translation>Recording without journal: another QX736 holds the recovery folder</translation>
-    </message>
-    <message>
         <source>Enregistrement sans journal : </source>
         <translation>Recording without journal: </translation>
     </message>
@@ -516,6 +526,14 @@ Do you want to save the real-time graph?</translation>
     <message>
         <source>pas de graphique</source>
         <translation>no graph</translation>
+    </message>
+    <message>
+        <source>le dossier de reprise est tenu par le processus %1 sur l&apos;ordinateur %2</source>
+        <translation>the recovery folder is held by process %1 on the computer %2</translation>
+    </message>
+    <message>
+        <source>Le dossier de reprise est tenu par le processus %1 sur l&apos;ordinateur %2, qui ne peut pas être interrogé. Si ce programme ne tourne plus, le reprendre ?</source>
+        <translation>The recovery folder is held by process %1 on the computer %2, which cannot be asked. If that program no longer runs, take the folder over?</translation>
     </message>
 </context>
 <context>
@@ -551,6 +569,17 @@ Do you want to save the real-time graph?</translation>
     <message>
         <source>en-tête hors limites</source>
         <translation>header out of range</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Les réglages n&apos;ont pas pu être enregistrés dans %1 : %2</source>
+        <translation>The settings could not be saved in %1: %2</translation>
+    </message>
+    <message>
+        <source>Le réglage %1 = %2 n&apos;est pas utilisable : la valeur par défaut %3 est prise.</source>
+        <translation>The setting %1 = %2 cannot be used: the default value %3 is taken.</translation>
     </message>
 </context>
 <context>
@@ -905,6 +934,10 @@ Do you want to save the real-time graph?</translation>
     <message>
         <source>DataLogger</source>
         <translation>DataLogger</translation>
+    </message>
+    <message>
+        <source>sans journal</source>
+        <translation>no journal</translation>
     </message>
 </context>
 <context>

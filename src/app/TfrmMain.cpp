@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <cfenv>
+#include <utility>
 
 // The pictures live in a static library: register them before the first use.
 static void registerResources() { Q_INIT_RESOURCE(resources); }
@@ -101,6 +102,7 @@ TfrmMain::TfrmMain(const MainWindowSetup &setup, QWidget *parent)
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &TfrmMain::onSubWindowActivated);
 
     m_settings = m_settingsStore.load();
+    m_settingNotes = settleSettings(m_settings);
     m_session.setRealTimeRate(m_settings.realTimeRate);
     // Before any window is made, so each is made in the language already.
     m_language.apply(m_options.language.value_or(m_settings.language));
@@ -213,7 +215,7 @@ void TfrmMain::setLanguage(Language language)
     for (qsizetype i = 0; i < m_languageItems.size(); ++i)
         m_languageItems[i]->setChecked(text::languageItems[i].language == language);
     m_settings.language = language;
-    storeSettings();
+    storeSettings(); // a failure is told when the program closes
 }
 
 void TfrmMain::changeEvent(QEvent *event)
@@ -323,6 +325,9 @@ void TfrmMain::firstShow()
         m_splash->close();
         m_splash = nullptr;
     }
+    // Settings replaced by their defaults at start-up: the user learns which.
+    for (const QString &note : std::exchange(m_settingNotes, {}))
+        m_dialogs.message(this, note);
     emit firstShown();
 }
 
@@ -440,15 +445,17 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     }
     m_session.mainTimer().stop();
     m_mdi->closeAllSubWindows();
-    storeSettings();
+    const QString notKept = storeSettings();
+    if (!notKept.isEmpty())
+        m_dialogs.message(this, notKept);
     m_glyphs.large.clear();
     event->accept();
 }
 
-void TfrmMain::storeSettings()
+QString TfrmMain::storeSettings()
 {
     m_settings.realTimeRate = m_session.realTimeRate();
-    m_settingsStore.save(m_settings);
+    return m_settingsStore.save(m_settings);
 }
 
 } // namespace qx

@@ -111,7 +111,8 @@ protected:
 private:
     void retranslate();
     void buildLanguageMenu(QMenu *view);
-    void storeSettings();
+    // Empty when the settings were kept; else the message for the user.
+    QString storeSettings();
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();
@@ -127,6 +128,7 @@ private:
     Commands &m_commands;
     SettingsStore &m_settingsStore;
     AppSettings &m_settings;
+    QStringList m_settingNotes; // replaced settings, told once the window shows
     Folders &m_folders;
     Glyphs &m_glyphs;
     ProgramPrinter &m_printer;

@@ -2,11 +2,11 @@
 #include "ChartFile.h"
 
 #include "core/FileErrors.h"
+#include "core/SafeFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace qx {
 
@@ -25,17 +25,9 @@ bool refuse(QString *error, const QString &why)
 bool storeChartFile(const ChartModel &chart, const QString &path, QString *error)
 {
     const QByteArray block = chart.storeState();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return refuse(error, filesText::cannotCreate(path, file.errorString()));
     const quint32 n = quint32(block.size());
     const char length[4] = {char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char((n >> 24) & 0xFF)};
-    if (file.write(length, 4) != 4 || file.write(block) != block.size() || !file.commit()) {
-        const QString why = filesText::cannotWrite(path, file.errorString());
-        file.cancelWriting();
-        return refuse(error, why);
-    }
-    return true;
+    return saveWholeFile(path, QByteArray(length, 4) + block, error);
 }
 
 bool loadChartFile(ChartModel &chart, const QString &path, QString *error, QString *reason)

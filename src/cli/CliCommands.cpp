@@ -7,6 +7,7 @@
 #include "core/DayCount.h"
 #include "sim/SimulatedMeter.h"
 #include "core/FileErrors.h"
+#include "core/SafeFile.h"
 #include "chart/ChartFile.h"
 #include "files/TextLines.h"
 #include "files/Workbook.h"
@@ -29,8 +30,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QSaveFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -104,14 +105,14 @@ bool writeLines(const QString &path, const TextLines &lines, const char *lineEnd
         }
         return true;
     }
-    QSaveFile file(path);
+    SafeFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("cannot create %1: %2").arg(path, file.errorString());
+        error = QStringLiteral("cannot create %1: %2").arg(path, file.reason());
         return false;
     }
     for (int i = 0; i < lines.count; ++i) {
         if (stopRequested()) {
-            file.cancelWriting();
+            file.cancel();
             error = QStringLiteral("stopped; %1 not written").arg(path);
             return false;
         }
@@ -119,12 +120,12 @@ bool writeLines(const QString &path, const TextLines &lines, const char *lineEnd
         buffer += lineEnd;
         if (buffer.size() >= kChunk || i == lines.count - 1) {
             if (file.write(buffer) != buffer.size())
-                break;
+                break; // the commit tells why
             buffer.clear();
         }
     }
     if (!file.commit()) {
-        error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        error = QStringLiteral("cannot write %1: %2").arg(path, file.reason());
         return false;
     }
     return true;
@@ -438,13 +439,13 @@ QString meterSerial(Meter &meter)
 
 int download(const Options &o, Meter &meter)
 {
-    DataSetStore store;
-    DataLogger logger(meter.session(), store);
-    // The load keeps its working copy where the program would; here it is only the step
-    // before the collection file, in a folder of its own.
+    // The load keeps its working copy where the program would; here nothing reads it, so
+    // it goes in a folder of its own, which outlives the logger holding the copy's lock.
     QTemporaryDir work;
     if (!work.isValid())
         return fail(o, QStringLiteral("cannot create a temporary folder: %1").arg(work.errorString()));
+    DataSetStore store;
+    DataLogger logger(meter.session(), store);
     logger.setDataFolder(work.path() + QLatin1Char('/'));
     ProgressBar bar;
     logger.setDownloadObserver(&bar);
@@ -461,8 +462,7 @@ int download(const Options &o, Meter &meter)
         return fail(o, QStringLiteral("stopped; nothing written"));
     if (result.code != kDownloadOk)
         return fail(o, downloadText(result.code));
-    if (!result.workingCopyWritten)
-        return fail(o, QStringLiteral("cannot write the memory image in %1").arg(work.path()));
+    // The collection is written from the image in memory: the working copy may be missing.
 
     QString error;
     // With "-" the collection goes to standard output, and what the tool tells to standard
@@ -507,16 +507,20 @@ int live(const Options &o, Meter &meter)
     if (!o.output.isEmpty() && !isStandardOutput(o.output)) {
         file = std::fopen(QFile::encodeName(o.output).constData(), "w");
         if (!file)
-            return fail(o, QStringLiteral("cannot create %1").arg(o.output));
+            return fail(o, QStringLiteral("cannot create %1: %2").arg(o.output, systemReason(errno)));
         out = file;
     }
     bool writeFailed = false;
+    int writeErrno = 0;
     // Each line goes out whole, so whatever ends the run leaves only complete lines.
     const auto writeLine = [&](const QString &text) {
         const QByteArray line = text.toUtf8() + '\n';
+        errno = 0;
         if (std::fwrite(line.constData(), 1, std::size_t(line.size()), out) != std::size_t(line.size()) ||
-            std::fflush(out) != 0)
+            std::fflush(out) != 0) {
             writeFailed = true;
+            writeErrno = errno;
+        }
     };
     writeLine(headerLine(TextFormat::Csv));
 
@@ -556,10 +560,16 @@ int live(const Options &o, Meter &meter)
     session.mainTimer().stop();
     session.setSampling(false);
     meter.device().closeDevice();
+    errno = 0;
     const bool closed = !file || std::fclose(file) == 0;
-    if (writeFailed || !closed)
-        return fail(o, !file ? QStringLiteral("cannot write to standard output")
-                                          : QStringLiteral("cannot write %1").arg(o.output));
+    if (!closed && !writeFailed)
+        writeErrno = errno;
+    if (writeFailed || !closed) {
+        // A full disk may not say so before the last flush.
+        const QString reason = systemReason(writeErrno != 0 ? writeErrno : EIO);
+        return fail(o, !file ? QStringLiteral("cannot write to standard output: %1").arg(reason)
+                                          : QStringLiteral("cannot write %1: %2").arg(o.output, reason));
+    }
     if (alarmed && o.exitOnAlarm)
         return kExitAlarm;
     if (lost)

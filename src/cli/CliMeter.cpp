@@ -2,6 +2,7 @@
 #include "CliMeter.h"
 
 
+#include <QSysInfo>
 #include <algorithm>
 #include <atomic>
 #include <csignal>

@@ -38,12 +38,12 @@ QChar separator(TextFormat format) { return format == TextFormat::Tsv ? QChar('\
 
 QString isoTime(double dayCount) { return fromDayCount(dayCount).toString(Qt::ISODate); }
 
-QString isoTimeWithOffset(double dayCount)
+QString isoTimeWithOffset(double dayCount, std::optional<int> utcOffset)
 {
     const QDateTime local = fromDayCount(dayCount);
     if (!local.isValid())
         return QString();
-    const int offset = local.offsetFromUtc();
+    const int offset = utcOffset ? *utcOffset : local.offsetFromUtc();
     const int minutes = std::abs(offset) / 60;
     return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
            + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
@@ -75,7 +75,7 @@ QString headerLine(TextFormat format)
 QString machineLine(const MachineRow &row, TextFormat format)
 {
     if (format == TextFormat::Jsonl) {
-        QString line = QStringLiteral("{\"time\":") + jsonString(isoTimeWithOffset(row.time));
+        QString line = QStringLiteral("{\"time\":") + jsonString(isoTimeWithOffset(row.time, row.utcOffset));
         for (std::size_t ch = 0; ch < kChannels; ++ch) {
             const QString v = celsiusField(row.value[ch], row.mark[ch]);
             line += QStringLiteral(",\"T%1\":%2").arg(ch + 1).arg(v.isEmpty() ? QStringLiteral("null") : v);
@@ -87,7 +87,7 @@ QString machineLine(const MachineRow &row, TextFormat format)
         return line + QLatin1Char('}');
     }
     const QChar sep = separator(format);
-    QString line = isoTimeWithOffset(row.time);
+    QString line = isoTimeWithOffset(row.time, row.utcOffset);
     for (std::size_t ch = 0; ch < kChannels; ++ch)
         line += sep + celsiusField(row.value[ch], row.mark[ch]);
     for (std::size_t ch = 0; ch < kChannels; ++ch)
@@ -99,6 +99,9 @@ MachineRow liveRow(const LiveSample &sample)
 {
     MachineRow row;
     row.time = sample.time;
+    // A live sample's time keeps the offset it was taken in, so the order of the lines can
+    // be told across a time change.
+    row.utcOffset = sample.utcOffset;
     for (int ch = 0; ch < kChannels; ++ch) {
         const std::size_t c = std::size_t(ch);
         row.value[c] = sample.temperature[c];

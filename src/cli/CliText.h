@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <functional>
 
@@ -24,8 +25,8 @@ QChar separator(TextFormat format);
 
 // "2026-03-12T18:42:10": a day count as local date and time, to the second (for people).
 QString isoTime(double dayCount);
-// "2026-03-12T18:42:10+01:00": the same with the offset the local zone had then.
-QString isoTimeWithOffset(double dayCount);
+// "2026-03-12T18:42:10+01:00": the same with the offset given, or the one the local zone had then.
+QString isoTimeWithOffset(double dayCount, std::optional<int> utcOffset = std::nullopt);
 
 // A temperature in °C with one decimal ("21.3", "-19.0", "4.0"); empty when the reading
 // is marked.
@@ -36,6 +37,7 @@ struct MachineRow {
     double time = 0;
     std::array<float, 4> value{};
     std::array<ReadingMark, 4> mark{};
+    std::optional<int> utcOffset; // seconds east of UTC the time was taken in; none: the local zone's then
 };
 
 // csv and tsv: "time,T1,T2,T3,T4,T1_status,T2_status,T3_status,T4_status" with the

@@ -2,6 +2,7 @@
 // qx736-cli: the meter from a shell, for scripts and headless loggers.
 #include "CliCommands.h"
 #include "CliOptions.h"
+#include "core/SafeFile.h"
 
 #include <QCoreApplication>
 
@@ -10,5 +11,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName("QX736");
     QCoreApplication::setApplicationName("QX736");
+    // The tests' full disk: QX_WRITE_FAULT=nospace:1 makes every file's first write fail.
+    const qx::ScopedWriteFault fault(qx::writeFaultFromText(qEnvironmentVariable("QX_WRITE_FAULT")));
     return qx::cli::run(qx::cli::parseArguments(QCoreApplication::arguments()));
 }

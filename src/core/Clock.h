@@ -3,6 +3,8 @@
 // Time, waiting and timers in one injectable place. The program runs on the system
 // clock; tests run on the virtual clock, where a five-attempt download takes no real time
 // and the simulated meter still sees every pause.
+#include "DayCount.h"
+
 #include <QDateTime>
 #include <functional>
 #include <memory>
@@ -55,6 +57,32 @@ public:
     // Blocks without dispatching anything, as a USB transfer does.
     virtual void sleepBlocking(int ms) = 0;
     virtual std::unique_ptr<Timer> createTimer() = 0;
+};
+
+// A recording's times: the wall time at its start plus the monotonic time since, so they
+// never run backwards when the clock is set back, stepped by NTP or leaves summer time.
+// They stay in the start's offset from UTC.
+class SampleClock {
+public:
+    void start(const Clock &clock)
+    {
+        const QDateTime now = clock.now();
+        m_startDay = toDayCount(now);
+        m_startTick = clock.tickMs();
+        m_utcOffset = now.offsetFromUtc();
+        m_started = true;
+    }
+    bool started() const { return m_started; }
+    // Day count (local time of the start) of the clock's present moment.
+    double dayCount(const Clock &clock) const { return m_startDay + double(clock.tickMs() - m_startTick) / kMsPerDay; }
+    // Seconds east of UTC of every time this clock gives.
+    int utcOffset() const { return m_utcOffset; }
+
+private:
+    double m_startDay = 0;
+    qint64 m_startTick = 0;
+    int m_utcOffset = 0;
+    bool m_started = false;
 };
 
 // Real time: Qt's event loop and QTimer.

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Settings.h"
 
+#include "SafeFile.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <cerrno>
 
 namespace qx {
 
@@ -32,14 +36,43 @@ AppSettings UserSettingsStore::load() const
     return s;
 }
 
-void UserSettingsStore::save(const AppSettings &settings)
+QString UserSettingsStore::save(const AppSettings &settings)
 {
     QSettings store = openStore();
     store.setValue("RealTimeRate", settings.realTimeRate);
     store.setValue("AnnoColor", settings.annoColor);
     store.setValue("Language", languageCode(settings.language));
     store.setValue("AlarmRules", settings.alarmRules);
+    errno = 0;
     store.sync();
+    if (store.status() == QSettings::NoError)
+        return {};
+    // QSettings keeps the system's reason to itself; a folder or file it cannot write is
+    // the usual one.
+    const int saved = errno;
+    return QCoreApplication::translate("Settings", "Les réglages n'ont pas pu être enregistrés dans %1 : %2")
+        .arg(QDir::toNativeSeparators(store.fileName()), systemReason(saved != 0 ? saved : EACCES));
+}
+
+QStringList settleSettings(AppSettings &settings)
+{
+    QStringList notes;
+    const auto replaced = [&](const char *name, int value, int fallback) {
+        notes << QCoreApplication::translate("Settings", "Le réglage %1 = %2 n'est pas utilisable : la valeur par défaut %3 "
+                                                         "est prise.")
+                     .arg(QLatin1String(name))
+                     .arg(value)
+                     .arg(fallback);
+    };
+    if (settings.realTimeRate < kMinRealTimeRate || settings.realTimeRate > kMaxRealTimeRate) {
+        replaced("RealTimeRate", settings.realTimeRate, kDefaultRealTimeRate);
+        settings.realTimeRate = kDefaultRealTimeRate;
+    }
+    if (settings.annoColor < 0 || settings.annoColor > 0xFFFFFF) {
+        replaced("AnnoColor", settings.annoColor, kDefaultAnnoColor);
+        settings.annoColor = kDefaultAnnoColor;
+    }
+    return notes;
 }
 
 QString determineDataFolder(const QString &documentsFolder)

@@ -10,6 +10,9 @@ namespace qx {
 
 inline constexpr int kDefaultRealTimeRate = 2;
 inline constexpr int kDefaultAnnoColor = 0;
+// The intervals the boxes can show, 00:01 to 60:59.
+inline constexpr int kMinRealTimeRate = 1;
+inline constexpr int kMaxRealTimeRate = 60 * 60 + 59;
 
 struct AppSettings {
     int realTimeRate = kDefaultRealTimeRate; // seconds between real-time samples
@@ -18,13 +21,18 @@ struct AppSettings {
     QStringList alarmRules{};                // one stored alarm rule each
 };
 
+// Values a run cannot use (an interval no box shows, a colour that is none) replaced by
+// their defaults; one note for the user per value replaced.
+QStringList settleSettings(AppSettings &settings);
+
 // Where the settings live between runs. Values that are missing or unreadable take their
-// defaults; write errors are dropped (the settings are a convenience, not data).
+// defaults.
 class SettingsStore {
 public:
     virtual ~SettingsStore() = default;
     virtual AppSettings load() const = 0;
-    virtual void save(const AppSettings &settings) = 0;
+    // Empty when kept; else the message for the user, naming where and why.
+    virtual QString save(const AppSettings &settings) = 0;
 };
 
 // The user's settings: organisation and application "QX736", values RealTimeRate,
@@ -32,7 +40,7 @@ public:
 class UserSettingsStore final : public SettingsStore {
 public:
     AppSettings load() const override;
-    void save(const AppSettings &settings) override;
+    QString save(const AppSettings &settings) override;
 };
 
 // Settings held in memory only, for a run that must not touch the user's.
@@ -40,7 +48,11 @@ class MemorySettingsStore final : public SettingsStore {
 public:
     explicit MemorySettingsStore(AppSettings initial = {}) : m_settings(initial) {}
     AppSettings load() const override { return m_settings; }
-    void save(const AppSettings &settings) override { m_settings = settings; }
+    QString save(const AppSettings &settings) override
+    {
+        m_settings = settings;
+        return {};
+    }
 
 private:
     AppSettings m_settings;

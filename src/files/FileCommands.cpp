@@ -7,6 +7,7 @@
 #include "FileTexts.h"
 #include "FileTypes.h"
 #include "chart/ChartFile.h"
+#include "core/SafeFile.h"
 #include "SaveRange.h"
 #include "TablePrinter.h"
 #include "TextTableReader.h"
@@ -29,7 +30,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QTableView>
 #include <memory>
 
@@ -77,29 +77,33 @@ bool FileCommands::saveWindow(QWidget *window)
     }
 }
 
-bool FileCommands::saveGraphAs(QWidget *window, ChartModel &chart)
+RecordingFiles::Saved FileCommands::saveGraphAs(QWidget *window, ChartModel &chart)
 {
     const QString name = m_context.dialogs.saveFileName(window, startFolder(), graphFileTypes(), graphDefaultSuffix());
     if (name.isEmpty())
-        return false;
+        return Saved::Nothing;
     switch (graphSaveKind(name)) {
     case GraphSaveKind::GraphFile: {
         QString error;
         if (storeChartFile(chart, name, &error))
-            return true;
+            return Saved::Whole;
         m_context.dialogs.message(window, error);
-        return false;
+        return Saved::Nothing;
     }
     case GraphSaveKind::TabText:
     case GraphSaveKind::CommaText: {
         // A ".csv" name gives commas also while the comma is the decimal separator.
         const QChar separator = graphSaveKind(name) == GraphSaveKind::TabText ? QChar('\t') : QChar(',');
-        return saveText(window, chart.pointCount(), [&](const LineRange &range, Progress *progress) {
+        bool whole = false;
+        const bool saved = saveText(window, chart.pointCount(), [&](const LineRange &range, Progress *progress) {
+            // Every sample when the range starts at the first and no sample follows its end.
+            whole = range.from <= 1 && (range.to >= chart.pointCount() || chart.getX(0, range.to) == 0);
             return writeGraphText(chart, name, separator, range, progress);
         });
+        return !saved ? Saved::Nothing : whole ? Saved::Whole : Saved::Part;
     }
     default:
-        return false; // another extension: nothing written, nothing said
+        return Saved::Nothing; // another extension: nothing written, nothing said
     }
 }
 
@@ -224,8 +228,11 @@ QWidget *FileCommands::openSingleRecording(const QString &name)
     }
     case OpenKind::TextTable: {
         TextTableOpen reading(name);
-        if (!reading.open())
-            return nullptr; // a text file that cannot be opened: nothing happens
+        if (!reading.open()) {
+            // A pipe, a device or a file that cannot be opened: the user is told why.
+            m_context.dialogs.message(frame, reading.error());
+            return nullptr;
+        }
         QPointer<TfrmList> list = createTableWindow(m_context.host, name);
         reading.begin(list->model());
         std::unique_ptr<TfrmScope> progress(new TfrmScope(frame));
@@ -318,15 +325,21 @@ bool FileCommands::exportPicture()
     if (choice.name.isEmpty() || !graph)
         return false;
     const PictureFile picture = pictureFile(choice.name, choice.type);
-    QSaveFile file(picture.name);
+    SafeFile file(picture.name);
     if (!file.open(QIODevice::WriteOnly)) {
-        m_context.dialogs.message(graph, filesText::cannotCreate(picture.name, file.errorString()));
+        m_context.dialogs.message(graph, file.message());
         return false;
     }
-    if (!writeChartPicture(*graph->chart(), picture.kind, file, graph->windowTitle()) || !file.commit()) {
+    const bool drawn = writeChartPicture(*graph->chart(), picture.kind, file, graph->windowTitle());
+    if (!drawn && !file.failed()) {
+        // The picture could not be made: nothing the disk said.
         const QString reason = file.errorString();
-        file.cancelWriting();
+        file.cancel();
         m_context.dialogs.message(graph, filesText::cannotWrite(picture.name, reason));
+        return false;
+    }
+    if (!file.commit()) {
+        m_context.dialogs.message(graph, file.message());
         return false;
     }
     return true;

@@ -43,7 +43,7 @@ public:
 
     // RecordingFiles: the graph save of a chart ("GHF", ".txt", ".csv"), and the save
     // command for a given window; false when nothing was saved.
-    bool saveGraphAs(QWidget *window, ChartModel &chart) override;
+    Saved saveGraphAs(QWidget *window, ChartModel &chart) override;
     bool saveWindow(QWidget *window) override;
 
     // Asks for a file and writes the table window's rows.

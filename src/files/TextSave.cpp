@@ -4,10 +4,10 @@
 #include "FileTexts.h"
 #include "TextLines.h"
 #include "chart/ChartModel.h"
+#include "core/SafeFile.h"
 #include "logger/TableModel.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace qx {
@@ -18,14 +18,14 @@ namespace {
 // before commit().
 class TextFileWriter {
 public:
-    explicit TextFileWriter(const QString &path) : m_path(path), m_file(path) {}
+    explicit TextFileWriter(const QString &path) : m_file(path) {}
 
     bool open(TextSaveResult &result)
     {
         if (m_file.open(QIODevice::WriteOnly))
             return true;
         result.status = TextSaveResult::Failed;
-        result.error = filesText::cannotCreate(m_path, m_file.errorString());
+        result.error = m_file.message();
         return false;
     }
 
@@ -43,7 +43,7 @@ public:
 
     void cancel(TextSaveResult &result)
     {
-        m_file.cancelWriting(); // the temporary file goes with the writer
+        m_file.cancel(); // the temporary file goes with the writer
         result.status = TextSaveResult::Cancelled;
         result.lines = 0;
     }
@@ -52,14 +52,13 @@ private:
     bool failed(TextSaveResult &result)
     {
         result.status = TextSaveResult::Failed;
-        result.error = filesText::cannotWrite(m_path, m_file.errorString());
+        result.error = m_file.message();
         result.lines = 0;
-        m_file.cancelWriting();
+        m_file.cancel();
         return false;
     }
 
-    QString m_path;
-    QSaveFile m_file;
+    SafeFile m_file;
     QByteArray m_buffer;
 };
 

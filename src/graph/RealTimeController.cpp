@@ -50,13 +50,27 @@ QString damaged(const QString &file, const QString &why, const QString &aside)
                                                               "(%2). Il a été gardé sous le nom %3."))
         .arg(file, why, aside);
 }
-const char *const noJournalFolder =
-    QT_TRANSLATE_NOOP("RealTimeController", "Enregistrement sans journal : un autre QX736 tient le dossier de reprise");
 QString noJournal(const QString &why)
 {
     return translated(QT_TRANSLATE_NOOP("RealTimeController", "Enregistrement sans journal : ")) + why;
 }
 const char *const cannotWrite = QT_TRANSLATE_NOOP("RealTimeController", "écriture impossible");
+QString heldBy(qint64 pid, const QString &host)
+{
+    return translated(QT_TRANSLATE_NOOP("RealTimeController", "le dossier de reprise est tenu par le processus %1 sur "
+                                                              "l'ordinateur %2"))
+        .arg(pid)
+        .arg(host);
+}
+QString takeOverQuestion(qint64 pid, const QString &host)
+{
+    return translated(QT_TRANSLATE_NOOP("RealTimeController",
+                                        "Le dossier de reprise est tenu par le processus %1 sur l'ordinateur %2, "
+                                        "qui ne peut pas être interrogé. Si ce programme ne tourne plus, "
+                                        "le reprendre ?"))
+        .arg(pid)
+        .arg(host);
+}
 const char *const noChart = QT_TRANSLATE_NOOP("RealTimeController", "pas de graphique");
 } // namespace text
 using text::translated;
@@ -69,7 +83,10 @@ public:
         : QObject(&window), m_context(context), m_journal(std::move(journal))
     {
         window.setOwner(this);
-        connect(&window, &TfrmGraph::saved, this, [this] {
+        // A range leaves samples only the journal still holds.
+        connect(&window, &TfrmGraph::saved, this, [this](bool whole) {
+            if (!whole)
+                return;
             m_unsaved = false;
             QFile::remove(m_journal);
         });
@@ -143,9 +160,10 @@ TfrmGraph *RealTimeController::createWindow()
     connect(g, &TfrmGraph::intervalChosen, this, &RealTimeController::changeInterval);
     connect(g, &TfrmGraph::clearClicked, this, &RealTimeController::clearRealTime);
     connect(g, &TfrmGraph::closed, this, &RealTimeController::onWindowClosed);
-    // A finished save of a stopped recording keeps it: its journal is no longer needed.
-    connect(g, &TfrmGraph::saved, this, [this] {
-        if (!m_recording.running())
+    // A finished save of a whole stopped recording keeps it: its journal is no longer
+    // needed. A range leaves samples only the journal still holds.
+    connect(g, &TfrmGraph::saved, this, [this](bool whole) {
+        if (whole && !m_recording.running())
             dropJournal();
     });
     if (m_context.session.connected())
@@ -222,7 +240,9 @@ void RealTimeController::run()
         return;
     m_context.session.setRealTimeRate(interval);
 
-    const double start = toDayCount(m_context.session.clock().now());
+    // The samples' clock starts with the recording: its times run on from this one.
+    m_context.session.startSampleClock();
+    const double start = m_context.session.sampleTime();
     const QByteArray prepared = m_journals ? g->model().storeState() : QByteArray();
     m_recording.start(g->model(), *count, start);
     beginJournal(prepared, *count);
@@ -246,6 +266,7 @@ void RealTimeController::finishStop(bool waitForPoll)
         while (m_context.session.gate().pollInProgress() && clock.tickMs() < until)
             clock.pumpWait(5);
     }
+    const double end = m_context.session.sampleTime(); // on the samples' clock
     setRunning(false);
     m_journal.close(); // kept until the user has decided about the samples
     TfrmGraph *g = window();
@@ -253,7 +274,7 @@ void RealTimeController::finishStop(bool waitForPoll)
         return;
     restoreChild(g);
     g->setClearEnabled(true);
-    g->showAverages(m_recording.finish(g->model(), toDayCount(m_context.session.clock().now())));
+    g->showAverages(m_recording.finish(g->model(), end));
     g->redrawChart();
 }
 
@@ -267,8 +288,11 @@ bool RealTimeController::appendSample(const LiveSample &sample)
     g->redrawChartData();
     g->showDataCount(QString::number(m_recording.recordedCount()));
     m_recording.setUnsaved(true);
-    if (m_journal.isOpen() && !m_journal.append(sample, m_context.session.clock().tickMs()))
-        m_context.host.showStatus(text::noJournal(translated(text::cannotWrite)));
+    if (m_journal.isOpen() && !m_journal.append(sample, m_context.session.clock().tickMs())) {
+        const QString why = text::noJournal(translated(text::cannotWrite));
+        m_context.host.showStatus(why);
+        g->showJournalMissing(why);
+    }
     if (a.planReached)
         finishStop(false);
     return true;
@@ -348,8 +372,11 @@ void RealTimeController::beginJournal(const QByteArray &preparedChart, int count
     dropJournal();
     if (!m_journals)
         return;
-    if (!m_journals->acquire()) {
-        m_context.host.showStatus(translated(text::noJournalFolder));
+    // Tried again at each Run: a folder freed or mended since protects this recording.
+    const JournalAccess access = holdJournalFolder(window());
+    if (access.state != JournalAccess::Held) {
+        recordWithoutJournal(access.state == JournalAccess::HeldElsewhere ? text::heldBy(access.pid, access.host)
+                                                                            : access.reason);
         return;
     }
     JournalHeader h;
@@ -359,17 +386,45 @@ void RealTimeController::beginJournal(const QByteArray &preparedChart, int count
     h.extensionStep = m_recording.axisExtensionStep();
     h.chartState = preparedChart;
     QString error;
-    if (!m_journal.begin(m_journals->newJournalPath(h.startTime), h, m_context.session.clock().tickMs(), &error))
-        m_context.host.showStatus(text::noJournal(error));
+    if (!m_journal.begin(m_journals->newJournalPath(h.startTime), h, m_context.session.clock().tickMs(), &error)) {
+        recordWithoutJournal(error);
+        return;
+    }
+    if (TfrmGraph *g = window())
+        g->showJournalMissing(QString());
+}
+
+JournalAccess RealTimeController::holdJournalFolder(QWidget *parent)
+{
+    JournalAccess access = m_journals->acquire();
+    // A program on another computer cannot be asked whether it still runs: the user knows.
+    if (access.state == JournalAccess::HeldElsewhere && access.otherHost
+        && m_context.dialogs.question(parent, text::takeOverQuestion(access.pid, access.host), Dialogs::Yes | Dialogs::No)
+               == Dialogs::Yes
+        && m_journals->takeOver())
+        access = m_journals->acquire();
+    return access;
+}
+
+void RealTimeController::recordWithoutJournal(const QString &why)
+{
+    const QString said = text::noJournal(why);
+    m_context.host.showStatus(said);
+    TfrmGraph *g = window();
+    if (g)
+        g->showJournalMissing(said);
+    m_context.dialogs.message(g, said);
 }
 
 void RealTimeController::dropJournal() { m_journal.remove(); }
 
 void RealTimeController::offerInterruptedRecordings()
 {
-    if (!m_journals || !m_journals->acquire())
+    if (!m_journals)
         return;
     QWidget *parent = m_context.host.frameWindow();
+    if (holdJournalFolder(parent).state != JournalAccess::Held)
+        return;
     for (const QString &path : m_journals->journals()) {
         if (path == m_journal.path())
             continue;

@@ -62,6 +62,10 @@ private:
     // Yes saves first; a save that did not happen counts as Cancel. False: go no further.
     bool saveBeforeGoingOn(TfrmGraph &g, const QString &question);
     void beginJournal(const QByteArray &preparedChart, int count);
+    // Takes the journals' folder, offering to take it from another computer's program.
+    JournalAccess holdJournalFolder(QWidget *parent);
+    // Says why the recording has no journal, and keeps it in sight in the window.
+    void recordWithoutJournal(const QString &why);
     // The user has decided about the recorded samples: their journal goes.
     void dropJournal();
     // Opens an interrupted recording in a graph window of its own; false when its chart

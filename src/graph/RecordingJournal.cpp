@@ -3,6 +3,7 @@
 
 #include "core/FileErrors.h"
 #include "core/DayCount.h"
+#include "core/SafeFile.h"
 
 #include <QDataStream>
 #include <QDateTime>
@@ -10,8 +11,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QtEndian>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <unistd.h>
@@ -240,11 +244,14 @@ bool RecordingJournal::begin(const QString &path, const JournalHeader &header, q
     m_path = path;
     m_next = 0;
     m_file.setFileName(path);
+    errno = 0;
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return fail(error, m_file.errorString());
+        return fail(error, errno != 0 ? systemReason(errno) : m_file.errorString());
     const QByteArray h = encodeHeader(header);
+    errno = 0;
     if (m_file.write(h) != h.size()) {
-        const QString why = m_file.errorString();
+        // A full folder may cut the header short without a word from Qt.
+        const QString why = systemReason(errno != 0 ? errno : ENOSPC);
         m_file.close();
         m_file.remove();
         return fail(error, why);
@@ -303,19 +310,72 @@ void RecordingJournal::remove()
     m_path.clear();
 }
 
-JournalFolder::JournalFolder(QString folder) : m_folder(std::move(folder)) {}
+namespace {
+// A host name as it can stand in a file name.
+QString hostTag(QString host)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9._-]"));
+    host.replace(unsafe, QStringLiteral("_"));
+    return host.isEmpty() ? QStringLiteral("localhost") : host;
+}
+} // namespace
+
+JournalFolder::JournalFolder(QString folder, QString host)
+    : m_folder(std::move(folder)), m_host(host.isEmpty() ? QSysInfo::machineHostName() : std::move(host))
+{
+}
 JournalFolder::~JournalFolder() = default;
 
-bool JournalFolder::acquire()
+JournalAccess JournalFolder::acquire()
 {
-    if (m_tried)
-        return m_held;
-    m_tried = true;
-    if (m_folder.isEmpty() || !QDir().mkpath(m_folder))
-        return false;
+    JournalAccess access;
+    if (m_held) {
+        access.state = JournalAccess::Held;
+        return access;
+    }
+    if (m_folder.isEmpty()) {
+        access.reason = systemReason(ENOENT);
+        return access;
+    }
+    if (!QFileInfo(m_folder).isDir() && !QDir().mkpath(m_folder)) {
+        // mkpath keeps the reason to itself: the nearest existing folder tells it.
+        QString parent = m_folder;
+        while (!parent.isEmpty() && !QFileInfo(parent).exists())
+            parent = QFileInfo(parent).path();
+        access.reason = systemReason(QFileInfo(parent).isDir() ? EACCES : ENOTDIR);
+        return access;
+    }
     m_lock = std::make_unique<QLockFile>(QDir(m_folder).filePath(QStringLiteral("journals.lock")));
-    // Only a living program holds the folder: the lock of one that died is taken over.
+    // Only a living program holds the folder: the lock of one that died here is taken over.
     m_lock->setStaleLockTime(0);
+    errno = 0;
+    m_held = m_lock->tryLock(0);
+    const int saved = errno;
+    if (m_held) {
+        access.state = JournalAccess::Held;
+        return access;
+    }
+    switch (m_lock->error()) {
+    case QLockFile::LockFailedError: {
+        QString app;
+        access.state = JournalAccess::HeldElsewhere;
+        m_lock->getLockInfo(&access.pid, &access.host, &app);
+        access.otherHost = !access.host.isEmpty() && access.host != QSysInfo::machineHostName();
+        break;
+    }
+    case QLockFile::PermissionError: access.reason = systemReason(EACCES); break;
+    default: access.reason = systemReason(saved != 0 ? saved : EIO); break;
+    }
+    return access;
+}
+
+bool JournalFolder::takeOver()
+{
+    if (m_held)
+        return true;
+    if (!m_lock)
+        return false;
+    m_lock->removeStaleLockFile();
     m_held = m_lock->tryLock(0);
     return m_held;
 }
@@ -323,9 +383,10 @@ bool JournalFolder::acquire()
 QString JournalFolder::newJournalPath(double startTime) const
 {
     const QString stamp = fromDayCount(startTime).toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    QString path = QDir(m_folder).filePath(QStringLiteral("realtime-%1%2").arg(stamp, kSuffix));
+    const QString host = QLatin1Char('@') + hostTag(m_host);
+    QString path = QDir(m_folder).filePath(QStringLiteral("realtime-%1%2%3").arg(stamp, host, kSuffix));
     for (int n = 2; QFileInfo::exists(path); ++n)
-        path = QDir(m_folder).filePath(QStringLiteral("realtime-%1-%2%3").arg(stamp).arg(n).arg(kSuffix));
+        path = QDir(m_folder).filePath(QStringLiteral("realtime-%1-%2%3%4").arg(stamp).arg(n).arg(host, kSuffix));
     return path;
 }
 
@@ -333,9 +394,14 @@ QStringList JournalFolder::journals() const
 {
     QStringList out;
     const QDir dir(m_folder);
+    const QString own = QLatin1Char('@') + hostTag(m_host) + QLatin1String(kSuffix);
     for (const QFileInfo &f : dir.entryInfoList({QStringLiteral("*.qxj")}, QDir::Files | QDir::NoDotAndDotDot,
-                                                QDir::Name))
-        out << f.absoluteFilePath();
+                                                QDir::Name)) {
+        // Another computer's recording may be running there still.
+        const QString name = f.fileName();
+        if (name.endsWith(own) || !name.contains(QLatin1Char('@')))
+            out << f.absoluteFilePath();
+    }
     return out;
 }
 

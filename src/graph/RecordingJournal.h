@@ -104,15 +104,35 @@ private:
     qint64 m_lastSyncMs = 0;
 };
 
-// The folder of the journals, held by one program at a time.
+// Whether the journals can be kept, and if not, why.
+struct JournalAccess {
+    enum State {
+        Held,          // this program keeps its journals in the folder
+        HeldElsewhere, // another program holds the folder: `pid` on `host`
+        Unavailable,   // the folder cannot be made or written: `reason`
+    };
+    State state = Unavailable;
+    qint64 pid = 0;
+    QString host;
+    bool otherHost = false; // the holder runs on another computer sharing this home
+    QString reason;
+};
+
+// The folder of the journals, held by one program at a time. Each computer sharing a
+// home sees only its own journals (and those written before computers were told apart).
 class JournalFolder {
 public:
-    explicit JournalFolder(QString folder);
+    // `host` names this computer; by default the system's host name.
+    explicit JournalFolder(QString folder, QString host = QString());
     ~JournalFolder();
 
-    // True when this program holds the folder (taken on first call).
-    bool acquire();
+    // Takes the folder when it is free; tried again at each call until it is held.
+    JournalAccess acquire();
+    // Takes the folder from a program on another computer, which cannot be asked; true
+    // when it is held then.
+    bool takeOver();
     bool held() const { return m_held; }
+    const QString &host() const { return m_host; }
     const QString &folder() const { return m_folder; }
     // A new journal's name for a recording started at `startTime` (day count).
     QString newJournalPath(double startTime) const;
@@ -123,8 +143,8 @@ public:
 
 private:
     QString m_folder;
+    QString m_host;
     std::unique_ptr<QLockFile> m_lock;
-    bool m_tried = false;
     bool m_held = false;
 };
 

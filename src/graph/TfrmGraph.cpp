@@ -65,6 +65,7 @@ const char *const startTime = QT_TRANSLATE_NOOP("TfrmGraph", "Heure de départ")
 const char *const sampling = QT_TRANSLATE_NOOP("TfrmGraph", "Echantillonnage");
 const char *const rate = QT_TRANSLATE_NOOP("TfrmGraph", "Taux");
 const char *const dataNo = QT_TRANSLATE_NOOP("TfrmGraph", "Nmbre de données");
+const char *const noJournal = QT_TRANSLATE_NOOP("TfrmGraph", "sans journal");
 const char *const showStatistics = QT_TRANSLATE_NOOP("TfrmGraph", "Afficher les données MIN/MAX/MOY");
 const char *const saveChangesQuestion = QT_TRANSLATE_NOOP("TfrmGraph", "Voulez-vous sauvegarder les modifications ?");
 const char *const invalidSuffix = QT_TRANSLATE_NOOP("TfrmGraph", " Est invalide.");
@@ -404,12 +405,26 @@ void TfrmGraph::buildGraphStatistic(QWidget *host)
     l->addWidget(rate);
     l->addWidget(m_texts.bind(new QLabel(m_graphStatistic), "text", text::dataNo));
     l->addWidget(readOnlyField(m_graphStatistic, "txtDataNo", "0", 70));
+    // Beside the count, in sight while the recording has no crash protection.
+    m_noJournal = m_texts.bind(new QLabel(m_graphStatistic), "text", text::noJournal);
+    m_noJournal->setObjectName("lblNoJournal");
+    m_noJournal->setStyleSheet(QStringLiteral("QLabel { color: white; background: #c00000; padding: 1px 4px; }"));
+    m_noJournal->hide();
+    l->addWidget(m_noJournal);
     auto *show = m_texts.bind(new QPushButton(m_graphStatistic), "text", text::showStatistics);
     show->setObjectName("Button2");
     connect(show, &QPushButton::clicked, this, &TfrmGraph::annotateStatistics);
     l->addWidget(show);
     l->addStretch(1);
 }
+
+void TfrmGraph::showJournalMissing(const QString &why)
+{
+    m_noJournal->setToolTip(why);
+    m_noJournal->setVisible(!why.isEmpty());
+}
+
+bool TfrmGraph::journalMissingShown() const { return !m_noJournal->isHidden(); }
 
 void TfrmGraph::buildStatistic(QWidget *host)
 {
@@ -852,9 +867,10 @@ void TfrmGraph::onGridClick()
 
 bool TfrmGraph::saveChart()
 {
-    if (!m_context.files->saveGraphAs(this, model()))
+    const RecordingFiles::Saved s = m_context.files->saveGraphAs(this, model());
+    if (s == RecordingFiles::Saved::Nothing)
         return false;
-    emit saved();
+    emit saved(s == RecordingFiles::Saved::Whole);
     return true;
 }
 

@@ -98,6 +98,9 @@ public:
     // extremes (those without a text keep what they show) and the averages.
     void showStartTime(const QString &text);
     void showDataCount(const QString &text);
+    // "sans journal" beside the number of data, with `why` as its tip; empty hides it.
+    void showJournalMissing(const QString &why);
+    bool journalMissingShown() const;
     void showExtremes(const std::array<std::optional<QString>, 4> &maxima,
                       const std::array<std::optional<QString>, 4> &minima);
     void showAverages(const std::array<QString, 4> &averages);
@@ -144,8 +147,8 @@ signals:
     void clearClicked();
     // The window agreed to close and goes away.
     void closed();
-    // saveChart() saved the chart.
-    void saved();
+    // saveChart() saved the chart: every sample of it (`whole`), or a range only.
+    void saved(bool whole);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -202,6 +205,7 @@ private:
     QWidget *m_statistic = nullptr;
     QWidget *m_graphPanel = nullptr;
     QLabel *m_readout = nullptr;
+    QLabel *m_noJournal = nullptr;
     QComboBox *m_minutes = nullptr;
     QComboBox *m_seconds = nullptr;
     QCheckBox *m_split = nullptr;

@@ -2,13 +2,16 @@
 #include "CollectionFile.h"
 
 #include "core/FileErrors.h"
+#include "core/SafeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QLockFile>
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace qx {
 
@@ -54,23 +57,41 @@ int workingCopyLength(const MemoryImage &img, const std::vector<DataSet> &sets)
     return int(std::clamp<qint64>(length, 0, size));
 }
 
+bool makeWorkingFolder(const QString &folder, WorkingCopyResult &result)
+{
+    result.folder = QDir::toNativeSeparators(folder);
+    if (QFileInfo(folder).isDir() || ::mkdir(QFile::encodeName(folder).constData(), 0777) == 0)
+        return true;
+    result.status = WorkingCopyResult::FolderUnavailable;
+    result.reason = systemReason(errno);
+    return false;
+}
+
+WorkingCopyResult writeWorkingCopy(const MemoryImage &image, const std::vector<DataSet> &sets, const QString &path)
+{
+    WorkingCopyResult result;
+    if (!makeWorkingFolder(QFileInfo(path).path(), result))
+        return result;
+    SafeFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(image.constData(), workingCopyLength(image, sets));
+        if (file.commit())
+            return result;
+    }
+    result.status = WorkingCopyResult::NotWritten;
+    result.reason = file.reason();
+    return result;
+}
+
 WorkingCopyResult writeWorkingCopy(const MemoryImage &image, const std::vector<DataSet> &sets,
                                    const QString &dataFolder, const QString &programFolder)
 {
-    WorkingCopyResult result;
-    const QString folder = workingFolder(dataFolder, programFolder);
-    result.folder = QDir::toNativeSeparators(folder);
-    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) {
-        result.status = WorkingCopyResult::FolderUnavailable;
-        return result;
-    }
-    QSaveFile file(workingCopyPath(dataFolder, programFolder));
-    const qint64 length = workingCopyLength(image, sets);
-    if (!file.open(QIODevice::WriteOnly) || file.write(image.constData(), length) != length || !file.commit()) {
-        result.status = WorkingCopyResult::NotWritten;
-        return result;
-    }
-    return result;
+    return writeWorkingCopy(image, sets, workingCopyPath(dataFolder, programFolder));
+}
+
+QByteArray collectionBytes(const MemoryImage &image, const std::vector<DataSet> &sets)
+{
+    return image.left(workingCopyLength(image, sets));
 }
 
 bool copyWorkingCopy(const QString &workingCopy, const QString &target, QString *error)
@@ -87,28 +108,56 @@ bool copyWorkingCopy(const QString &workingCopy, const QString &target, QString 
             *error = source.errorString();
         return false;
     }
-    QSaveFile out(target);
+    SafeFile out(target);
     if (!out.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = out.errorString();
+            *error = out.reason();
         return false;
     }
     for (;;) {
         const QByteArray chunk = source.read(kCopyChunk);
-        if (chunk.isEmpty())
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size())
             break;
-        if (out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            break;
-        }
     }
-    if (source.error() != QFileDevice::NoError)
-        out.cancelWriting();
+    if (source.error() != QFileDevice::NoError) {
+        out.cancel();
+        if (error)
+            *error = source.errorString();
+        return false;
+    }
     if (out.commit())
         return true;
     if (error)
-        *error = source.error() != QFileDevice::NoError ? source.errorString() : out.errorString();
+        *error = out.reason();
     return false;
+}
+
+WorkingCopy::WorkingCopy() = default;
+WorkingCopy::~WorkingCopy() = default;
+
+QString WorkingCopy::path(const QString &dataFolder, const QString &programFolder)
+{
+    const QString folder = workingFolder(dataFolder, programFolder);
+    if (m_lock && m_folder == folder)
+        return m_path;
+    m_lock.reset();
+    m_folder = folder;
+    m_path = workingCopyPath(dataFolder, programFolder);
+    if (!QFileInfo(folder).isDir())
+        return m_path; // the write says why the folder is missing; the name is chosen then
+    // The first program keeps the usual name; another one running for the same user
+    // writes its own copy beside it.
+    for (int n = 1; n <= kWorkingCopyNames; ++n) {
+        const QString name = n == 1 ? m_path : folder + QStringLiteral("/DataSetsTemp-%1.tmp").arg(n);
+        auto lock = std::make_unique<QLockFile>(name + QStringLiteral(".lock"));
+        lock->setStaleLockTime(0);
+        if (lock->tryLock(0)) {
+            m_lock = std::move(lock);
+            m_path = name;
+            return m_path;
+        }
+    }
+    return m_path;
 }
 
 CollectionRead readCollection(QIODevice &device, MemoryImage &image)

@@ -6,9 +6,11 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <memory>
 #include <vector>
 
 class QIODevice;
+class QLockFile;
 
 namespace qx {
 
@@ -38,16 +40,39 @@ struct WorkingCopyResult {
         NotWritten,        // the file could not be written; any previous copy is intact
     };
     Status status = Written;
-    QString folder; // the working folder: the message shown when it is unavailable
+    QString folder; // the working folder, in the platform's notation
+    QString reason; // why it is unavailable or the copy was not written, in words
 };
 
+// True when `folder` is there or could be made; else `result` says FolderUnavailable and why.
+bool makeWorkingFolder(const QString &folder, WorkingCopyResult &result);
 // Writes the working copy of a parsed image (its sets give the least length).
+WorkingCopyResult writeWorkingCopy(const MemoryImage &image, const std::vector<DataSet> &sets, const QString &path);
 WorkingCopyResult writeWorkingCopy(const MemoryImage &image, const std::vector<DataSet> &sets,
                                    const QString &dataFolder, const QString &programFolder);
+
+// The bytes of `image` a collection of its sets holds: those of its working copy.
+QByteArray collectionBytes(const MemoryImage &image, const std::vector<DataSet> &sets);
 
 // Copies the working copy to `target`, replacing it only once the copy is complete.
 // False, and nothing written, when there is no working copy or the copy fails.
 bool copyWorkingCopy(const QString &workingCopy, const QString &target, QString *error = nullptr);
+
+// Names a working copy of this program's own: the usual one while no other program of
+// the user holds it, else one beside it. The name is held until the working folder
+// changes or the object goes.
+inline constexpr int kWorkingCopyNames = 9;
+class WorkingCopy {
+public:
+    WorkingCopy();
+    ~WorkingCopy();
+    QString path(const QString &dataFolder, const QString &programFolder);
+
+private:
+    QString m_folder;
+    QString m_path;
+    std::unique_ptr<QLockFile> m_lock;
+};
 
 enum class CollectionRead {
     Ok,

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DataLogger.h"
 
+#include "core/SafeFile.h"
 #include "meter/MeterSession.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 namespace qx {
 
@@ -53,6 +55,7 @@ LoadResult DataLogger::finishLoad()
         result.message = result.folder;
     } else if (result.code == kDownloadOk) {
         m_unsavedDataSets = true;
+        result.message = result.workingCopyError;
     } else if (result.code == kParseNoDataSets) {
         result.message = loggerText::noDataSets();
     } else {
@@ -92,14 +95,16 @@ LoadResult DataLogger::loadDataSets()
         return result;
     }
     result.parsed = true;
-    const WorkingCopyResult copy = writeWorkingCopy(image, m_store.dataSets(), m_dataFolder, m_programFolder);
+    const WorkingCopyResult copy = writeWorkingCopy(image);
     image.clear();
     if (copy.status == WorkingCopyResult::FolderUnavailable) {
         result.folderUnavailable = true;
-        result.folder = copy.folder;
+        result.folder = loggerText::workingFolderUnavailable(copy.folder, copy.reason);
         return result;
     }
     result.workingCopyWritten = copy.status == WorkingCopyResult::Written;
+    if (!result.workingCopyWritten)
+        result.workingCopyError = loggerText::workingCopyNotWritten(QDir::toNativeSeparators(workingCopyPath()), copy.reason);
     result.showFirstSet = true;
     return result;
 }
@@ -107,10 +112,23 @@ LoadResult DataLogger::loadDataSets()
 bool DataLogger::saveCollection(const QString &fileName, QString *error)
 {
     // A save that did not happen keeps the question at closing: the sets are not kept yet.
-    if (!copyWorkingCopy(workingCopyPath(), fileName, error))
+    const QByteArray &bytes = m_store.collection();
+    if (bytes.isEmpty()) {
+        if (error)
+            *error = loggerText::nothingToSave();
         return false;
-    m_unsavedDataSets = false;
-    return true;
+    }
+    SafeFile file(fileName);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(bytes);
+        if (file.commit()) {
+            m_unsavedDataSets = false;
+            return true;
+        }
+    }
+    if (error)
+        *error = file.reason();
+    return false;
 }
 
 OpenResult DataLogger::openCollection(const QString &fileName)
@@ -145,12 +163,23 @@ OpenResult DataLogger::openImage(const MemoryImage &image)
         result.status = OpenResult::NotParsed;
         return result;
     }
-    const WorkingCopyResult copy = writeWorkingCopy(image, m_store.dataSets(), m_dataFolder, m_programFolder);
+    const WorkingCopyResult copy = writeWorkingCopy(image);
     if (copy.status == WorkingCopyResult::FolderUnavailable) {
         result.status = OpenResult::FolderUnavailable;
-        result.folder = copy.folder;
+        result.folder = loggerText::workingFolderUnavailable(copy.folder, copy.reason);
+    } else if (copy.status == WorkingCopyResult::NotWritten) {
+        result.workingCopyError = loggerText::workingCopyNotWritten(QDir::toNativeSeparators(workingCopyPath()), copy.reason);
     }
     return result;
+}
+
+WorkingCopyResult DataLogger::writeWorkingCopy(const MemoryImage &image)
+{
+    // The folder is made first, so this program's name can be taken in it.
+    WorkingCopyResult result;
+    if (!makeWorkingFolder(workingFolder(m_dataFolder, m_programFolder), result))
+        return result;
+    return qx::writeWorkingCopy(image, m_store.dataSets(), workingCopyPath());
 }
 
 } // namespace qx

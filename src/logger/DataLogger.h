@@ -29,6 +29,18 @@ inline QString collectionNotSaved(const QString &file, const QString &reason)
 {
     return QCoreApplication::translate("DataLogger", "Impossible d'enregistrer le fichier %1.\n%2").arg(file, reason);
 }
+// The working copy of the shown sets could not be written: the sets are shown, and saved
+// from memory.
+inline QString workingCopyNotWritten(const QString &file, const QString &reason)
+{
+    return QCoreApplication::translate("DataLogger", "La copie de travail %1 n'a pas pu être écrite : %2").arg(file, reason);
+}
+// The working folder (the data folder's "temp") cannot be made.
+inline QString workingFolderUnavailable(const QString &folder, const QString &reason)
+{
+    return QCoreApplication::translate("DataLogger", "Impossible de créer le dossier %1.\n%2").arg(folder, reason);
+}
+inline QString nothingToSave() { return QCoreApplication::translate("DataLogger", "Aucun jeu de données à enregistrer."); }
 // The code follows the "=" at once: "...code d'erreur =1005".
 inline QString errorCode(int code)
 {
@@ -49,10 +61,12 @@ struct LoadResult {
     // The store holds the new data sets: the grid shows them.
     bool parsed = false;
     // The sets are in the store and the grid, but the working folder could be neither
-    // found nor created: `folder` is the message.
+    // found nor created: `folder` is the message, naming the folder and why.
     bool folderUnavailable = false;
     QString folder;
     bool workingCopyWritten = false;
+    // The working copy could not be written (the sets are shown all the same): why.
+    QString workingCopyError;
     // Data set 0 is to be drawn.
     bool showFirstSet = false;
     // What the user is told at the end; empty when all went well.
@@ -69,7 +83,9 @@ struct OpenResult {
     Status status = Opened;
     CollectionRead read = CollectionRead::Ok;
     int parseCode = kParseOk;
-    QString folder;
+    QString folder; // FolderUnavailable: the message, naming the folder and why
+    // The working copy could not be written (the sets are shown all the same): why.
+    QString workingCopyError;
     // The store holds the opened data sets (Opened, FolderUnavailable): the grid shows them.
     bool parsed() const { return status == Opened || status == FolderUnavailable; }
 };
@@ -85,7 +101,8 @@ public:
     void setDataFolder(const QString &folder) { m_dataFolder = folder; }
     const QString &dataFolder() const { return m_dataFolder; }
     void setProgramFolder(const QString &folder) { m_programFolder = folder; }
-    QString workingCopyPath() const { return qx::workingCopyPath(m_dataFolder, m_programFolder); }
+    // This program's working copy: its own while another program of the user runs.
+    QString workingCopyPath() { return m_workingCopy.path(m_dataFolder, m_programFolder); }
 
     DataSetStore &store() { return m_store; }
     bool downloadBusy() const { return m_downloadBusy; }
@@ -107,8 +124,8 @@ public:
     LoadResult loadDataSets();
 
     // The collection branch of the save command, once the user has chosen `fileName`:
-    // copies the working copy there and clears unsavedDataSets. False when nothing was
-    // written (no working copy, or the copy failed): the mark stays.
+    // writes the shown sets' image there and clears unsavedDataSets. False, with the
+    // reason, when nothing was written (no sets, or the write failed): the mark stays.
     bool saveCollection(const QString &fileName, QString *error = nullptr);
     // The collection branch of the open command, once the data logger window is open and
     // the user has chosen `fileName`. unsavedDataSets is left as it was.
@@ -117,6 +134,7 @@ public:
 
 private:
     OpenResult openImage(const MemoryImage &image);
+    WorkingCopyResult writeWorkingCopy(const MemoryImage &image);
     void abandon();
 
     MeterSession &m_session;
@@ -124,6 +142,7 @@ private:
     Progress *m_observer = nullptr;
     QString m_dataFolder;
     QString m_programFolder;
+    WorkingCopy m_workingCopy;
     bool m_downloadBusy = false;
     bool m_unsavedDataSets = false;
     bool m_abandonAtEnd = false;

@@ -127,6 +127,8 @@ void DataLoggerController::showCollection(const QString &file)
         message(result.folder);
     else if (result.status == OpenResult::Opened)
         showDataSet(0);
+    if (!result.workingCopyError.isEmpty())
+        message(result.workingCopyError);
 }
 
 void DataLoggerController::fillDataSetGrid()

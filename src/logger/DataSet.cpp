@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DataSet.h"
 
+#include "CollectionFile.h"
 #include "MemoryImage.h"
 #include "core/Clock.h"
 #include "core/DayCount.h"
@@ -45,8 +46,10 @@ int DataSetStore::parse(const MemoryImage &image, const QDateTime &now)
 {
     ParsedDataSets parsed;
     const int code = qx::parseMemoryImage(image, now, parsed);
-    if (code == kParseOk)
+    if (code == kParseOk) {
         replace(std::move(parsed));
+        m_collection = collectionBytes(image, m_sets);
+    }
     return code;
 }
 
@@ -67,6 +70,7 @@ void DataSetStore::replace(ParsedDataSets &&parsed)
 void DataSetStore::clear()
 {
     m_memoryImage.clear();
+    m_collection.clear();
     m_sets.clear();
     m_values.clear();
     m_times.clear();

@@ -69,6 +69,9 @@ public:
     int parseMemoryImage(const Clock &clock);
     // The same for an image held elsewhere.
     int parse(const MemoryImage &image, const QDateTime &now);
+    // The bytes of the image the sets came from, as a collection of them holds them: what
+    // saving the shown sets writes, whatever any working copy on disk holds meanwhile.
+    const QByteArray &collection() const { return m_collection; }
 
     int count() const { return int(m_sets.size()); }
     bool isEmpty() const { return m_sets.empty(); }
@@ -89,6 +92,7 @@ private:
     void replace(ParsedDataSets &&parsed);
 
     MemoryImage m_memoryImage;
+    QByteArray m_collection;
     std::vector<DataSet> m_sets;
     std::vector<float> m_values;
     std::vector<double> m_times;

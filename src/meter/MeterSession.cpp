@@ -25,6 +25,7 @@ void MeterSession::tick()
 {
     m_gate->setPollInProgress(true);
     const QDateTime stamp = m_clock.now();
+    const double sampleAt = sampleTime(); // the same moment on the samples' clock
     countSeconds(stamp);
     if (!m_connected) {
         if (m_link->queryIdentity() && m_link->identityIsOurModel())
@@ -35,7 +36,7 @@ void MeterSession::tick()
         m_failures = 0;
         // A frame with wrong marks is dropped; the read still counted as a success.
         if (liveFrameMarksValid(m_link->reply().data()))
-            onValidFrame(stamp);
+            onValidFrame(stamp, sampleAt);
     } else {
         onStatusFailure();
     }
@@ -69,7 +70,7 @@ void MeterSession::onStatusFailure()
     emit connectionChanged(false);
 }
 
-void MeterSession::onValidFrame(const QDateTime &stamp)
+void MeterSession::onValidFrame(const QDateTime &stamp, double sampleAt)
 {
     m_live = decodeLiveFrame(m_link->reply().data());
     m_maxMinTimer->setActive(m_live.maxMinAvgFlash);
@@ -77,8 +78,14 @@ void MeterSession::onValidFrame(const QDateTime &stamp)
     emit liveStateUpdated();
     if (m_sampling && m_secondsCounter >= m_realTimeRate) {
         m_secondsCounter = 0;
-        emit liveSample(LiveSample{m_live.channelStatus, toDayCount(stamp), m_live.temperature});
+        const int offset = m_sampleClock.started() ? m_sampleClock.utcOffset() : stamp.offsetFromUtc();
+        emit liveSample(LiveSample{m_live.channelStatus, sampleAt, offset, m_live.temperature});
     }
+}
+
+double MeterSession::sampleTime() const
+{
+    return m_sampleClock.started() ? m_sampleClock.dayCount(m_clock) : toDayCount(m_clock.now());
 }
 
 } // namespace qx

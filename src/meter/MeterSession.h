@@ -24,6 +24,7 @@ inline constexpr int kFailuresToDisconnect = 3;
 struct LiveSample {
     std::uint8_t channelStatus = 0;
     double time = 0; // day count
+    int utcOffset = 0; // seconds east of UTC of `time`
     std::array<float, 4> temperature{};
 };
 
@@ -55,7 +56,20 @@ public:
 
     // While a real-time recording runs, every RealTimeRate seconds a valid frame gives a
     // liveSample.
-    void setSampling(bool on) { m_sampling = on; }
+    // Sampling on starts the samples' clock unless startSampleClock() did; off stops it.
+    void setSampling(bool on)
+    {
+        if (on && !m_sampleClock.started())
+            m_sampleClock.start(m_clock);
+        if (!on)
+            m_sampleClock = SampleClock();
+        m_sampling = on;
+    }
+    // Starts the samples' clock now, for a recording whose start is read before sampling.
+    void startSampleClock() { m_sampleClock.start(m_clock); }
+    // The samples' time now: that of the last start of sampling plus the monotonic time
+    // since (the wall clock before any start).
+    double sampleTime() const;
     bool sampling() const { return m_sampling; }
 
 signals:
@@ -71,7 +85,7 @@ private:
     void countSeconds(const QDateTime &now);
     void onConnected();
     void onStatusFailure();
-    void onValidFrame(const QDateTime &stamp);
+    void onValidFrame(const QDateTime &stamp, double sampleAt);
 
     DeviceAccess &m_device;
     Clock &m_clock;
@@ -83,6 +97,7 @@ private:
 
     bool m_connected = false;
     bool m_sampling = false;
+    SampleClock m_sampleClock;
     int m_failures = 0;
     int m_secondsCounter = 0;
     int m_lastSecond = 0;

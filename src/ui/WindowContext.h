@@ -48,9 +48,13 @@ private:
 class RecordingFiles {
 public:
     virtual ~RecordingFiles() = default;
-    // Asks for a file name and saves the chart there; false when nothing was saved
-    // (cancelled or failed).
-    virtual bool saveGraphAs(QWidget *window, ChartModel &chart) = 0;
+    enum class Saved {
+        Nothing, // cancelled or failed
+        Whole,   // every sample of the chart
+        Part,    // a range that leaves samples out
+    };
+    // Asks for a file name and saves the chart there.
+    virtual Saved saveGraphAs(QWidget *window, ChartModel &chart) = 0;
     // The save command for `window`; false when nothing was saved.
     virtual bool saveWindow(QWidget *window) = 0;
 };

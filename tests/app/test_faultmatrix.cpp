@@ -249,7 +249,7 @@ struct Cell {
                     return false;
         return true;
     }
-    // Nothing beside the working copy in its folder, the saved collection as it was, and
+    // Nothing beside the working copy (and its lock) in its folder, the saved collection as it was, and
     // a journal that reads whole with every sample of the chart.
     QString files()
     {
@@ -258,7 +258,8 @@ struct Cell {
         const QStringList beside = QFileInfo(workingCopyPath())
                                        .dir()
                                        .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-        if (beside != QStringList{"DataSetsTemp.tmp"})
+        // The lock keeps the name this program's while another one runs.
+        if (beside != QStringList{"DataSetsTemp.tmp", "DataSetsTemp.tmp.lock"})
             return "working folder holds " + beside.join(", ");
         JournalContent journal;
         QString error;

@@ -2,8 +2,10 @@
 // The frame window as a user meets it: menus, tool bar and status bar at start, the
 // connection shown as it changes, the settings kept across runs, and closing.
 #include "core/Settings.h"
+#include "graph/RealTimeController.h"
 #include "support/MainHarness.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -149,6 +151,58 @@ private slots:
         QVERIFY(!h.main->isVisible());
         QCOMPARE(h.settings.load().realTimeRate, 7);
         QCOMPARE(h.settings.load().annoColor, 0x0000FF);
+    }
+
+    // Settings no run can use are replaced by their defaults, and the user is told which,
+    // once the window shows; a Run then records at the default interval.
+    void unusableSettingsAreReplaced_data()
+    {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("color");
+        QTest::addColumn<QStringList>("notes");
+        const QString note = "Le réglage %1 = %2 n'est pas utilisable : la valeur par défaut %3 est prise.";
+        QTest::newRow("interval 0") << 0 << 0 << QStringList{note.arg("RealTimeRate").arg(0).arg(2)};
+        QTest::newRow("interval 100000") << 100000 << 0 << QStringList{note.arg("RealTimeRate").arg(100000).arg(2)};
+        QTest::newRow("interval -3, colour past white")
+            << -3 << 0x1000000
+            << QStringList{note.arg("RealTimeRate").arg(-3).arg(2), note.arg("AnnoColor").arg(0x1000000).arg(0)};
+        QTest::newRow("the boxes' last interval, 60:59") << 3659 << 0xFFFFFF << QStringList{};
+        QTest::newRow("one past it") << 3660 << 0 << QStringList{note.arg("RealTimeRate").arg(3660).arg(2)};
+        QTest::newRow("one second") << 1 << 0 << QStringList{};
+    }
+    void unusableSettingsAreReplaced()
+    {
+        QFETCH(int, rate);
+        QFETCH(int, color);
+        QFETCH(QStringList, notes);
+        MainHarness h({}, nullptr, {}, AppSettings{rate, color});
+        QVERIFY(h.dialogs.messages().isEmpty()); // nothing before the window shows
+        h.showAndConnect();
+        QCOMPARE(h.dialogs.messages(), notes);
+        QCOMPARE(h.main->session().realTimeRate(), notes.isEmpty() ? rate : 2);
+        h.dialogs.answerDialog([](QDialog &) { return int(QDialog::Accepted); });
+        h.find<QToolButton>("btnRun")->click();
+        QVERIFY(h.program->realTime().recording().running());
+    }
+
+    // Settings that cannot be written say where and why instead of going silently.
+    void unwritableSettingsSayWhy()
+    {
+        QTemporaryDir dir;
+        const QString blocker = dir.filePath("config");
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly)); // a file where the settings' folder goes
+        file.close();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocker);
+        UserSettingsStore user;
+        const QString said = user.save(AppSettings{7, 0});
+        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           config.isEmpty() ? QDir::homePath() + "/.config" : config);
+        const QString where = blocker + "/QX736/QX736.conf";
+        QVERIFY2(said.startsWith("Les réglages n'ont pas pu être enregistrés dans " + where + " : "), qPrintable(said));
+        const QString reason = said.section(" : ", 1);
+        QVERIFY(!reason.isEmpty() && reason != "Unknown error");
     }
 
     // The user's store: defaults where nothing is kept or a value is unreadable.

@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -129,6 +130,8 @@ private slots:
     void meterBusy();
     void programWaitsForTheLock();
     void scanAndVersion();
+    void failedWritesEndWithOne_data();
+    void failedWritesEndWithOne();
 };
 
 void TestCli::exitCodes_data()
@@ -529,20 +532,24 @@ void TestCli::downloadLinkFaults()
 void TestCli::liveSamples()
 {
     QTemporaryDir folder;
-    const Run r = cli({"--simulate", "live", "--samples", "3", "--interval", "2"});
+    // With the offset from UTC, so lines stay in order across a change of summer time.
+    QProcessEnvironment paris = simulatedEnvironment();
+    paris.insert("TZ", "Europe/Paris");
+    const Run r = cli({"--simulate", "live", "--samples", "3", "--interval", "2"}, paris);
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, QByteArray("time,T1,T2,T3,T4,T1_status,T2_status,T3_status,T4_status\n"
-                                 "2026-03-14T09:30:02+00:00,22.4,37.6,0.3,4.1,,,,\n"
-                                 "2026-03-14T09:30:04+00:00,22.4,38.3,0.3,4.1,,,,\n"
-                                 "2026-03-14T09:30:06+00:00,22.5,38.8,0.3,4.2,,,,\n"));
-    const Run f = cli({"--simulate", "live", "--samples", "3", "--interval=2", "-o", "live.csv"}, simulatedEnvironment(),
+                                 "2026-03-14T09:30:02+01:00,22.4,37.6,0.3,4.1,,,,\n"
+                                 "2026-03-14T09:30:04+01:00,22.4,38.3,0.3,4.1,,,,\n"
+                                 "2026-03-14T09:30:06+01:00,22.5,38.8,0.3,4.2,,,,\n"));
+    QVERIFY(cli({"--simulate", "live", "--samples", "1", "--interval", "2"}).out.endsWith(
+        "2026-03-14T09:30:02+00:00,22.4,37.6,0.3,4.1,,,,\n"));
+    const Run f = cli({"--simulate", "live", "--samples", "3", "--interval=2", "-o", "live.csv"}, paris,
                       folder.path());
     QCOMPARE(f.exitCode, 0);
     QVERIFY(f.out.isEmpty());
     QCOMPARE(readFile(folder.filePath("live.csv")), r.out);
     // "-" is standard output, not a file of that name.
-    const Run dash = cli({"--simulate", "live", "--samples", "3", "--interval=2", "-o", "-"}, simulatedEnvironment(),
-                         folder.path());
+    const Run dash = cli({"--simulate", "live", "--samples", "3", "--interval=2", "-o", "-"}, paris, folder.path());
     QCOMPARE(dash.exitCode, 0);
     QCOMPARE(dash.out, r.out);
     QVERIFY(!QFile::exists(folder.filePath("-")));
@@ -801,6 +808,57 @@ void TestCli::scanAndVersion()
     const Run none = cli({"--device", "QX7369999", "identify"});
     QCOMPARE(none.exitCode, 1);
     QCOMPARE(none.err, QByteArray("qx736-cli: identify: no QX736 meter with serial number QX7369999 answers\n"));
+}
+
+// A file the tool cannot write ends the command with 1 and the system's reason; the file
+// that was there before stays as it was.
+void TestCli::failedWritesEndWithOne_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("download -o, disk full at once")
+        << QStringList{"--simulate", "download", "-o", "new.ch4"} << "nospace:1:new.ch4" << "new.ch4"
+        << "qx736-cli: download: cannot write new.ch4: No space left on device\n";
+    QTest::newRow("download -o, write cut short")
+        << QStringList{"--simulate", "download", "-o", "new.ch4"} << "short:1:new.ch4" << "new.ch4"
+        << "qx736-cli: download: cannot write new.ch4: No space left on device\n";
+    QTest::newRow("download --csv, disk that cannot keep it")
+        << QStringList{"--simulate", "download", "-o", "new.ch4", "--csv", "out"} << "sync:1:set2.csv"
+        << "out/set2.csv" << "qx736-cli: download: cannot write out/set2.csv: Input/output error\n";
+    QTest::newRow("export -o, rename refused")
+        << QStringList{"export", "mem.ch4", "--set", "2", "-o", "set2.csv"} << "rename:1:set2.csv" << "set2.csv"
+        << "qx736-cli: export: cannot write set2.csv: Permission denied\n";
+    QTest::newRow("export -o, disk full at the first write")
+        << QStringList{"export", "mem.ch4", "--set", "2", "-o", "set2.csv"} << "nospace:1" << "set2.csv"
+        << "qx736-cli: export: cannot write set2.csv: No space left on device\n";
+}
+
+void TestCli::failedWritesEndWithOne()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, fault);
+    QFETCH(QString, file);
+    QFETCH(QString, err);
+    QTemporaryDir folder;
+    QCOMPARE(cli({"--simulate", "download", "-o", "mem.ch4"}, simulatedEnvironment(), folder.path()).exitCode, 0);
+    const QByteArray old = "what was there before\n";
+    QDir(folder.path()).mkpath(QFileInfo(folder.filePath(file)).path());
+    QFile before(folder.filePath(file));
+    QVERIFY(before.open(QIODevice::WriteOnly));
+    before.write(old);
+    before.close();
+    QProcessEnvironment env = simulatedEnvironment();
+    env.insert("QX_WRITE_FAULT", fault);
+    const Run r = cli(arguments, env, folder.path());
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(r.err), err);
+    QCOMPARE(readFile(folder.filePath(file)), old);
+    QStringList beside = QDir(QFileInfo(folder.filePath(file)).path()).entryList(QDir::Files | QDir::Hidden);
+    beside.removeAll("mem.ch4");
+    beside.removeAll("set1.csv");
+    QCOMPARE(beside, QStringList{QFileInfo(file).fileName()});
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -36,6 +36,7 @@
 #include <QSvgRenderer>
 #include <QTableView>
 #include <QTest>
+#include <sys/stat.h>
 #include <QToolButton>
 
 using namespace qx;
@@ -394,6 +395,35 @@ private slots:
         QCOMPARE(rig.h.dialogs.messages().size(), 1);
         QVERIFY(rig.h.dialogs.messages()[0].startsWith("Impossible d'enregistrer le fichier "));
         QVERIFY(logger.logger().unsavedDataSets());
+    }
+
+    // A ".csv" or ".txt" name under which there is no plain file: the user is told, and no
+    // table window opens.
+    void openTextThatIsNoFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("pipe") << "fifo";
+        QTest::newRow("link to an endless device") << "zero";
+        QTest::newRow("folder") << "folder";
+    }
+    void openTextThatIsNoFile()
+    {
+        QFETCH(QString, kind);
+        Rig rig;
+        const QString path = rig.folder.filePath("readings.csv");
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == "zero")
+            QVERIFY(QFile::link("/dev/zero", path));
+        else
+            QVERIFY(QDir().mkdir(path));
+        const int windows = int(rig.h.main->mdiArea()->subWindowList().size());
+        rig.answerChoice(TfrmOpenSave::SingleSet);
+        rig.h.dialogs.answerFile(path);
+        rig.command("Open1");
+        QCOMPARE(rig.h.dialogs.messages(),
+                 QStringList{QString("Le fichier %1 n'est pas un fichier ordinaire.").arg(path)});
+        QCOMPARE(int(rig.h.main->mdiArea()->subWindowList().size()), windows);
     }
 
     // The table window prints its rows; the front panel prints nothing.

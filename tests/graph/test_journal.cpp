@@ -7,6 +7,8 @@
 #include "support/MainHarness.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QSysInfo>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -441,7 +443,8 @@ private slots:
         QCOMPARE(journalsIn(folder.path()).size(), left);
     }
 
-    // Two programs: the second records without a journal and says so; the first's stays.
+    // Two programs: the second records without a journal and says so, in a message, in the
+    // status bar and beside the number of data for as long as it lasts; the first's stays.
     void secondProgramLeavesTheFirstsJournal()
     {
         QTemporaryDir folder;
@@ -450,12 +453,21 @@ private slots:
         first.record(2);
         const QStringList before = journalsIn(folder.path());
         QCOMPARE(before.size(), 1);
+        QVERIFY(!first.rt().window()->journalMissingShown());
         Recorder second(folder.path());
         QVERIFY(second.h->dialogs.texts().isEmpty()); // nothing offered
         second.run();
         second.record(2);
-        QCOMPARE(second.h->main->statusText(0),
-                 QString("Enregistrement sans journal : un autre QX736 tient le dossier de reprise"));
+        const QString said = QString("Enregistrement sans journal : le dossier de reprise est tenu par le processus %1 "
+                                     "sur l'ordinateur %2")
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(QSysInfo::machineHostName());
+        QCOMPARE(second.h->dialogs.messages(), QStringList{said});
+        QCOMPARE(second.h->main->statusText(0), said);
+        TfrmGraph *g = second.rt().window();
+        QVERIFY(g->journalMissingShown());
+        QCOMPARE(g->findChild<QLabel *>("lblNoJournal")->text(), QString("sans journal"));
+        QCOMPARE(g->findChild<QLabel *>("lblNoJournal")->toolTip(), said);
         QCOMPARE(journalsIn(folder.path()), before);
         first.record(4);
         JournalContent c;
@@ -464,5 +476,111 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestJournal)
+// The journals' folder in the ways it can be out of reach, and how a recording gets its
+// protection back.
+class TestJournalProtection : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::French, QLocale::France)); }
+
+    // A folder that cannot be made: said with the system's reason, tried again at the
+    // next Run, which records with a journal once the folder can be made.
+    void unusableFolderIsToldAndTriedAgain()
+    {
+        QTemporaryDir top;
+        const QString blocker = top.filePath("blocker");
+        writeAll(blocker, "a file where the folder's parent should be");
+        const QString folder = blocker + "/recovery";
+        Recorder r(folder);
+        r.run(3);
+        r.record(3);
+        const QString said = "Enregistrement sans journal : Not a directory";
+        QCOMPARE(r.h->dialogs.messages(), QStringList{said});
+        QVERIFY(r.rt().window()->journalMissingShown());
+
+        QVERIFY(QFile::remove(blocker));
+        r.h->dialogs.answer(Dialogs::No); // not saved first
+        r.run(3);
+        r.record(1);
+        QCOMPARE(r.h->dialogs.messages(), QStringList{said}); // nothing new
+        QVERIFY(!r.rt().window()->journalMissingShown());
+        QCOMPARE(journalsIn(folder).size(), 1);
+    }
+
+    // A lock another computer left cannot be checked from here: the user is asked, and
+    // only a yes takes the folder over.
+    void otherComputersLockTakenOverByChoice_data()
+    {
+        QTest::addColumn<bool>("takeOver");
+        QTest::newRow("taken over") << true;
+        QTest::newRow("left alone") << false;
+    }
+    void otherComputersLockTakenOverByChoice()
+    {
+        QFETCH(bool, takeOver);
+        QTemporaryDir folder;
+        // QLockFile's own layout: process, application, host.
+        writeAll(QDir(folder.path()).filePath("journals.lock"), "4242\nqx736\nfar-away\n");
+        const QString question = "Le dossier de reprise est tenu par le processus 4242 sur l'ordinateur far-away, qui "
+                                 "ne peut pas être interrogé. Si ce programme ne tourne plus, le reprendre ?";
+        const auto questions = [](const Recorder &r) {
+            QStringList out;
+            for (const auto &s : r.h->dialogs.shown())
+                if (s.kind == "question")
+                    out << s.text;
+            return out;
+        };
+        Recorder r(folder.path()); // asked at start-up, where nobody answers: No
+        QCOMPARE(questions(r), QStringList{question});
+        r.h->dialogs.answer(takeOver ? Dialogs::Yes : Dialogs::No);
+        r.run(3);
+        r.record(3);
+        QCOMPARE(questions(r), (QStringList{question, question}));
+        QCOMPARE(r.rt().window()->journalMissingShown(), !takeOver);
+        QCOMPARE(journalsIn(folder.path()).size(), takeOver ? 1 : 0);
+        if (!takeOver)
+            QCOMPARE(r.h->dialogs.messages(),
+                     QStringList{"Enregistrement sans journal : le dossier de reprise est tenu par le processus 4242 "
+                                 "sur l'ordinateur far-away"});
+        else
+            QVERIFY(journalsIn(folder.path())[0].endsWith("@" + QSysInfo::machineHostName() + ".qxj"));
+    }
+
+    // Computers sharing one home each see their own interrupted recordings, and those
+    // written before computers were told apart; never another's, which may be running.
+    void hostsNeverMix()
+    {
+        QTemporaryDir folder;
+        {
+            Recorder r(folder.path());
+            r.run();
+            r.record(2);
+        } // as by a crash
+        const QString own = journalsIn(folder.path()).value(0);
+        QVERIFY(own.endsWith("@" + QSysInfo::machineHostName() + ".qxj"));
+        const QString path = QDir(folder.path()).filePath(own);
+        QVERIFY(QFile::copy(path, QDir(folder.path()).filePath("realtime-20260314-093000@far-away.qxj")));
+        QVERIFY(QFile::copy(path, QDir(folder.path()).filePath("realtime-20260301-080000.qxj")));
+
+        JournalFolder here(folder.path());
+        QCOMPARE(int(here.acquire().state), int(JournalAccess::Held));
+        QStringList seen;
+        for (const QString &j : here.journals())
+            seen << QFileInfo(j).fileName();
+        QCOMPARE(seen, (QStringList{"realtime-20260301-080000.qxj", own}));
+        JournalFolder there(folder.path(), "far-away");
+        seen.clear();
+        for (const QString &j : there.journals())
+            seen << QFileInfo(j).fileName();
+        QCOMPARE(seen, (QStringList{"realtime-20260301-080000.qxj", "realtime-20260314-093000@far-away.qxj"}));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    TestJournal journal;
+    TestJournalProtection protection;
+    return QTest::qExec(&journal, argc, argv) | QTest::qExec(&protection, argc, argv);
+}
 #include "test_journal.moc"

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The collection file and the working copy: the copy's length rule and its floor at the
 // end of the last data set, files of any length and content on opening, the save that
-// copies the working copy, and a download saved and opened again.
+// writes the shown sets' image, and a download saved and opened again.
 #include "LoggerTestUtil.h"
+#include "core/SafeFile.h"
 
 #include <QBuffer>
 #include <QSaveFile>
@@ -200,8 +201,8 @@ private slots:
         QCOMPARE(image.size(), kMaxCollectionSize);
     }
 
-    // Saving copies the working copy byte for byte, replacing an existing file; without a
-    // working copy, or where nothing can be written, nothing changes and the sets stay
+    // Saving writes what the working copy holds, byte for byte, replacing an existing file;
+    // without sets, or where nothing can be written, nothing changes and the sets stay
     // marked unsaved, so closing still asks.
     void save()
     {
@@ -210,7 +211,7 @@ private slots:
         QVERIFY(writeFile(target, "older content"));
 
         rig.logger.setUnsavedDataSets(true);
-        QVERIFY(!rig.logger.saveCollection(target)); // no load yet: no working copy
+        QVERIFY(!rig.logger.saveCollection(target)); // no load yet: no sets
         QVERIFY(rig.logger.unsavedDataSets());
         QCOMPARE(readFile(target), QByteArray("older content"));
 
@@ -256,9 +257,69 @@ private slots:
         QVERIFY(writeFile(file, imageOf(sim::demoDataSets())));
         const OpenResult r = rig.open(file);
         QCOMPARE(int(r.status), int(OpenResult::FolderUnavailable));
-        QCOMPARE(rig.messages, QStringList{QDir::toNativeSeparators(data + "temp")});
+        QCOMPARE(rig.messages, QStringList{"Impossible de créer le dossier " + QDir::toNativeSeparators(data + "temp")
+                                           + ".\nNo such file or directory"});
         QCOMPARE(rig.windowCalls, QStringList{"grid"});
         QCOMPARE(rig.store.count(), 3);
+    }
+
+    // Two programs of one user, one data folder: each has its own working copy, and each
+    // saves the sets it shows, whatever the other wrote meanwhile.
+    void twoProgramsSaveTheirOwnSets()
+    {
+        LoggerRig a;
+        LoggerRig b;
+        b.logger.setDataFolder(a.folder.path() + '/');
+        QVERIFY(a.connect());
+        a.load();
+        QVERIFY(a.messages.isEmpty());
+        const QString other = a.folder.filePath("other.ch4");
+        std::vector<sim::DataSet> sets = sim::demoDataSets();
+        sets.resize(1);
+        const QByteArray otherImage = imageOf(sets);
+        QVERIFY(writeFile(other, otherImage));
+        QCOMPARE(int(b.open(other).status), int(OpenResult::Opened));
+        QCOMPARE(b.store.count(), 1);
+        QVERIFY(a.logger.workingCopyPath() != b.logger.workingCopyPath());
+        QCOMPARE(QFileInfo(a.logger.workingCopyPath()).fileName(), QString("DataSetsTemp.tmp"));
+
+        const QString savedA = a.folder.filePath("a.ch4");
+        const QString savedB = a.folder.filePath("b.ch4");
+        QVERIFY(a.logger.saveCollection(savedA));
+        QVERIFY(b.logger.saveCollection(savedB));
+        QCOMPARE(readFile(savedA), a.memory().left(11040));
+        QCOMPARE(readFile(savedB), otherImage.left(readFile(savedB).size()));
+        QVERIFY(readFile(savedA) != readFile(savedB));
+    }
+
+    // A working copy the disk refuses is told at once; the sets are shown and saved from
+    // memory all the same, and an earlier working copy stays whole.
+    void failedWorkingCopyIsToldAndSetsStillSave()
+    {
+        LoggerRig rig;
+        QVERIFY(rig.connect());
+        const QString copy = rig.logger.workingCopyPath();
+        QVERIFY(QDir().mkpath(QFileInfo(copy).path()));
+        QVERIFY(writeFile(copy, "an earlier working copy"));
+        {
+            const ScopedWriteFault full(WriteFault{WriteFault::NoSpace, 1, "DataSetsTemp.tmp"});
+            rig.load();
+        }
+        QCOMPARE(rig.messages, QStringList{"La copie de travail " + QDir::toNativeSeparators(copy)
+                                           + " n'a pas pu être écrite : No space left on device"});
+        QCOMPARE(rig.windowCalls, (QStringList{"open", "grid", "show 0"}));
+        QVERIFY(rig.logger.unsavedDataSets());
+        QCOMPARE(readFile(copy), QByteArray("an earlier working copy"));
+        const QString target = rig.folder.filePath("sets.ch4");
+        QVERIFY(rig.logger.saveCollection(target));
+        QCOMPARE(readFile(target), rig.memory().left(11040));
+
+        // Opening a collection where the copy cannot be written says so too.
+        const ScopedWriteFault full(WriteFault{WriteFault::NoSpace, 1, "DataSetsTemp.tmp"});
+        const OpenResult opened = rig.logger.openCollection(target);
+        QCOMPARE(int(opened.status), int(OpenResult::Opened));
+        QCOMPARE(opened.workingCopyError, "La copie de travail " + QDir::toNativeSeparators(copy)
+                                              + " n'a pas pu être écrite : No space left on device");
     }
 
 private:

@@ -641,8 +641,8 @@ private slots:
         QVERIFY(!rig.logger.downloadBusy());
     }
 
-    // The working folder can be neither found nor created: its path is the message, the
-    // sets are in the grid but not drawn, and the load is not marked unsaved.
+    // The working folder can be neither found nor created: the message names it and says
+    // why, the sets are in the grid but not drawn, and the load is not marked unsaved.
     void workingFolderUnavailable()
     {
         LoggerRig rig;
@@ -650,7 +650,8 @@ private slots:
         rig.logger.setDataFolder(data);
         QVERIFY(rig.connect());
         rig.load();
-        QCOMPARE(rig.messages, QStringList{QDir::toNativeSeparators(data + "temp")});
+        QCOMPARE(rig.messages, QStringList{"Impossible de créer le dossier " + QDir::toNativeSeparators(data + "temp")
+                                           + ".\nNo such file or directory"});
         QCOMPARE(rig.windowCalls, (QStringList{"open", "grid"}));
         QCOMPARE(rig.store.count(), 3);
         QVERIFY(!rig.logger.unsavedDataSets());

@@ -36,7 +36,8 @@ struct FakeSound final : AlarmSound {
 
 struct MainHarness {
     explicit MainHarness(MainOptions options = {}, RecordingFiles *files = nullptr, QString recoveryFolder = {},
-                         const MeterAccessReport *meterAccess = nullptr)
+                         const MeterAccessReport *meterAccess = nullptr, AppSettings kept = {})
+        : settings(kept)
     {
         // A program folder of its own holding the shipped chart template, as an installed
         // program has it; tests of the template point the program elsewhere.
@@ -82,7 +83,7 @@ struct MainHarness {
 struct CountingFiles final : RecordingFiles {
     bool works = true;
     int saves = 0;
-    bool saveGraphAs(QWidget *, ChartModel &) override { return ++saves, works; }
+    Saved saveGraphAs(QWidget *, ChartModel &) override { return ++saves, works ? Saved::Whole : Saved::Nothing; }
     bool saveWindow(QWidget *) override { return ++saves, works; }
 };
 
