@@ -281,6 +281,10 @@
         <source>Ajuster l&apos;axe Y de chaque bande à ses données</source>
         <translation>Y-Achse jedes Bandes an seine Daten anpassen</translation>
     </message>
+    <message>
+        <source>Ajuster Y automatiquement</source>
+        <translation>Y automatisch anpassen</translation>
+    </message>
 </context>
 <context>
     <name>DataLogger</name>
@@ -305,6 +309,32 @@
     <message>
         <source>Il y a eu une erreur, veuillez réessayer! code d&apos;erreur =</source>
         <translation>Ein Fehler ist aufgetreten, bitte erneut versuchen! Fehlercode =</translation>
+    </message>
+    <message>
+        <source>Le fichier %1 n&apos;a pas pu être ouvert comme fichier collection :
+%2</source>
+        <translation>Die Datei %1 konnte nicht als Sammeldatei geöffnet werden:
+%2</translation>
+    </message>
+    <message>
+        <source>il ne peut pas être lu.</source>
+        <translation>sie kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>il est vide.</source>
+        <translation>sie ist leer.</translation>
+    </message>
+    <message>
+        <source>il est plus grand que la mémoire de l&apos;appareil.</source>
+        <translation>sie ist größer als der Speicher des Messgeräts.</translation>
+    </message>
+    <message>
+        <source>il ne contient aucun jeu de données.</source>
+        <translation>sie enthält keinen Datensatz.</translation>
+    </message>
+    <message>
+        <source>il annonce plus de jeux de données que l&apos;appareil ne peut en tenir.</source>
+        <translation>sie kündigt mehr Datensätze an, als das Messgerät fassen kann.</translation>
     </message>
 </context>
 <context>
@@ -375,6 +405,10 @@
     <message>
         <source>Type de fichier inconnu.</source>
         <translation>Unbekannter Dateityp.</translation>
+    </message>
+    <message>
+        <source>Le fichier %1 n&apos;existe plus. Il a été retiré des fichiers récents.</source>
+        <translation>Die Datei %1 existiert nicht mehr. Sie wurde aus den zuletzt verwendeten Dateien entfernt.</translation>
     </message>
 </context>
 <context>
@@ -458,6 +492,10 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
     <message>
         <source>pas de graphique</source>
         <translation>keine Grafik</translation>
+    </message>
+    <message>
+        <source>Connexion perdue pendant %1 s : l&apos;enregistrement Temps-Réel a une lacune.</source>
+        <translation>Verbindung %1 s lang unterbrochen: die Echtzeitaufzeichnung hat eine Lücke.</translation>
     </message>
 </context>
 <context>
@@ -690,6 +728,10 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
         <source>DataLogger</source>
         <translation>Datenlogger</translation>
     </message>
+    <message>
+        <source>Début : %1    Intervalle : %2    Nombre de données : %3</source>
+        <translation>Beginn: %1    Intervall: %2    Anzahl der Werte: %3</translation>
+    </message>
 </context>
 <context>
     <name>TfrmMain</name>
@@ -732,6 +774,20 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
     <message>
         <source>Pas de connexionn</source>
         <translation>Keine Verbindung</translation>
+    </message>
+    <message>
+        <source>Fichiers récents</source>
+        <translation>Zuletzt verwendete Dateien</translation>
+    </message>
+    <message>
+        <source>La page d&apos;aide %1 est introuvable.</source>
+        <translation>Die Hilfeseite %1 wurde nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>Aucun navigateur n&apos;a pu ouvrir la page d&apos;aide %1.
+Ouvrez-la avec le navigateur de votre choix.</source>
+        <translation>Kein Browser konnte die Hilfeseite %1 öffnen.
+Öffnen Sie sie mit einem Browser Ihrer Wahl.</translation>
     </message>
 </context>
 <context>
@@ -821,6 +877,21 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
     <message>
         <source>Annuler</source>
         <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmSetup</name>
+    <message>
+        <source>Effacer la mémoire de l&apos;appareil ? Les %1 jeux de données seront perdus.</source>
+        <translation>Speicher des Messgeräts löschen? Die %1 Datensätze gehen verloren.</translation>
+    </message>
+    <message>
+        <source>Effacer la mémoire de l&apos;appareil ? Le jeu de données sera perdu.</source>
+        <translation>Speicher des Messgeräts löschen? Der Datensatz geht verloren.</translation>
+    </message>
+    <message>
+        <source>Effacer la mémoire de l&apos;appareil ? Les jeux de données qu&apos;elle contient seront perdus.</source>
+        <translation>Speicher des Messgeräts löschen? Die darin enthaltenen Datensätze gehen verloren.</translation>
     </message>
 </context>
 <context>

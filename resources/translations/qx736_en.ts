@@ -281,6 +281,10 @@
         <source>Ajuster l&apos;axe Y de chaque bande à ses données</source>
         <translation>Fit each band&apos;s Y axis to its data</translation>
     </message>
+    <message>
+        <source>Ajuster Y automatiquement</source>
+        <translation>Fit Y automatically</translation>
+    </message>
 </context>
 <context>
     <name>DataLogger</name>
@@ -305,6 +309,32 @@
     <message>
         <source>Il y a eu une erreur, veuillez réessayer! code d&apos;erreur =</source>
         <translation>An error occurred, please try again! error code =</translation>
+    </message>
+    <message>
+        <source>Le fichier %1 n&apos;a pas pu être ouvert comme fichier collection :
+%2</source>
+        <translation>The file %1 could not be opened as a collection file:
+%2</translation>
+    </message>
+    <message>
+        <source>il ne peut pas être lu.</source>
+        <translation>it cannot be read.</translation>
+    </message>
+    <message>
+        <source>il est vide.</source>
+        <translation>it is empty.</translation>
+    </message>
+    <message>
+        <source>il est plus grand que la mémoire de l&apos;appareil.</source>
+        <translation>it is larger than the meter&apos;s memory.</translation>
+    </message>
+    <message>
+        <source>il ne contient aucun jeu de données.</source>
+        <translation>it holds no data set.</translation>
+    </message>
+    <message>
+        <source>il annonce plus de jeux de données que l&apos;appareil ne peut en tenir.</source>
+        <translation>it announces more data sets than the meter can hold.</translation>
     </message>
 </context>
 <context>
@@ -375,6 +405,10 @@
     <message>
         <source>Type de fichier inconnu.</source>
         <translation>Unknown file type.</translation>
+    </message>
+    <message>
+        <source>Le fichier %1 n&apos;existe plus. Il a été retiré des fichiers récents.</source>
+        <translation>The file %1 no longer exists. It has been removed from the recent files.</translation>
     </message>
 </context>
 <context>
@@ -458,6 +492,10 @@ Do you want to save the real-time graph?</translation>
     <message>
         <source>pas de graphique</source>
         <translation>no graph</translation>
+    </message>
+    <message>
+        <source>Connexion perdue pendant %1 s : l&apos;enregistrement Temps-Réel a une lacune.</source>
+        <translation>Connection lost for %1 s: the real-time recording has a gap.</translation>
     </message>
 </context>
 <context>
@@ -690,6 +728,10 @@ Do you want to save the real-time graph?</translation>
         <source>DataLogger</source>
         <translation>DataLogger</translation>
     </message>
+    <message>
+        <source>Début : %1    Intervalle : %2    Nombre de données : %3</source>
+        <translation>Start: %1    Interval: %2    Number of values: %3</translation>
+    </message>
 </context>
 <context>
     <name>TfrmMain</name>
@@ -732,6 +774,20 @@ Do you want to save the real-time graph?</translation>
     <message>
         <source>Pas de connexionn</source>
         <translation>No connection</translation>
+    </message>
+    <message>
+        <source>Fichiers récents</source>
+        <translation>Recent files</translation>
+    </message>
+    <message>
+        <source>La page d&apos;aide %1 est introuvable.</source>
+        <translation>The help page %1 cannot be found.</translation>
+    </message>
+    <message>
+        <source>Aucun navigateur n&apos;a pu ouvrir la page d&apos;aide %1.
+Ouvrez-la avec le navigateur de votre choix.</source>
+        <translation>No browser could open the help page %1.
+Open it with a browser of your choice.</translation>
     </message>
 </context>
 <context>
@@ -821,6 +877,21 @@ Do you want to save the real-time graph?</translation>
     <message>
         <source>Annuler</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmSetup</name>
+    <message>
+        <source>Effacer la mémoire de l&apos;appareil ? Les %1 jeux de données seront perdus.</source>
+        <translation>Erase the meter&apos;s memory? The %1 data sets will be lost.</translation>
+    </message>
+    <message>
+        <source>Effacer la mémoire de l&apos;appareil ? Le jeu de données sera perdu.</source>
+        <translation>Erase the meter&apos;s memory? The data set will be lost.</translation>
+    </message>
+    <message>
+        <source>Effacer la mémoire de l&apos;appareil ? Les jeux de données qu&apos;elle contient seront perdus.</source>
+        <translation>Erase the meter&apos;s memory? The data sets it holds will be lost.</translation>
     </message>
 </context>
 <context>

@@ -89,6 +89,7 @@ void Program::connectCommands()
     });
     QObject::connect(rt, &RealTimeController::windowWanted, main, [main] { main->showRealTimeGraph(); });
     QObject::connect(main, &TfrmMain::firstShown, rt, [rt] { rt->offerInterruptedRecordings(); });
+    QObject::connect(main, &TfrmMain::recentFileChosen, files, [files](const QString &path) { files->openRecent(path); });
     Commands *commands = m_commands.get();
     QObject::connect(m_session.get(), &MeterSession::connectionChanged, commands,
                      [commands](bool connected) { commands->setConnected(connected); });

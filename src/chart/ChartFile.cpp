@@ -21,9 +21,9 @@ bool refuse(QString *error, const QString &why)
 
 } // namespace
 
-bool storeChartFile(const ChartModel &chart, const QString &path, QString *error)
+// The length of the block as 4 bytes little-endian, then the block.
+static bool storeBlock(const QByteArray &block, const QString &path, QString *error)
 {
-    const QByteArray block = chart.storeState();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return refuse(error, filesText::cannotCreate(path, file.errorString()));
@@ -35,6 +35,16 @@ bool storeChartFile(const ChartModel &chart, const QString &path, QString *error
         return refuse(error, why);
     }
     return true;
+}
+
+bool storeChartFile(const ChartModel &chart, const QString &path, QString *error)
+{
+    return storeBlock(chart.storeState(), path, error);
+}
+
+bool storeChartTemplate(const ChartModel &chart, const QString &path, QString *error)
+{
+    return storeBlock(chart.storeLookState(), path, error);
 }
 
 bool loadChartFile(ChartModel &chart, const QString &path, QString *error)

@@ -108,6 +108,9 @@ void ChartLayout::build()
         r->setMarginGroup(QCP::msLeft | QCP::msRight, m_margins);
         r->setRangeDrag(Qt::Orientations());
         r->setRangeZoom(Qt::Orientations());
+        // A band never shrinks below a plot that reads: squeezed further it would draw its
+        // scale upside down and its labels on top of each other.
+        r->setMinimumSize(0, kMinBandPlotHeight);
         m_rects.push_back(r);
         shares << m_key.shares[b];
     }
@@ -167,6 +170,15 @@ void ChartLayout::applyLook()
     }
 }
 
+QString yAxisTitle(const QString &label)
+{
+    // Every value a chart holds is a temperature in °C, whatever unit the meter showed.
+    const QString unit = QStringLiteral("°C");
+    if (label.isEmpty())
+        return unit;
+    return label.contains(unit) ? label : label + QStringLiteral(" (") + unit + QLatin1Char(')');
+}
+
 void ChartLayout::applyBandLook(int b, const QFont &font)
 {
     const ChartModel &m = m_model;
@@ -192,7 +204,7 @@ void ChartLayout::applyBandLook(int b, const QFont &font)
     const bool bottom = b == int(m_rects.size()) - 1;
     x->setTickLabels(bottom);
     x->setLabel(bottom ? m.xAxisLabel() : QString());
-    r->axis(QCPAxis::atLeft)->setLabel(m.band(b).label);
+    r->axis(QCPAxis::atLeft)->setLabel(yAxisTitle(m.band(b).label));
     QCPAxis *top = r->axis(QCPAxis::atTop);
     top->setVisible(m.axisSeparators() == 1 && b > 0);
     top->setTicks(false);
@@ -208,6 +220,23 @@ void ChartLayout::ensure(bool force)
         return;
     layOut(m_plot->viewport());
     m_laidOut = m_plot->viewport();
+}
+
+int ChartLayout::minimumHeight() const
+{
+    if (m_rects.empty())
+        return 0;
+    // Laid out once, every band's margins are known: each needs them and its least plot.
+    int height = 0;
+    for (QCPAxisRect *r : m_rects)
+        height += r->margins().top() + r->margins().bottom() + kMinBandPlotHeight;
+    height += m_bandGrid ? m_bandGrid->rowSpacing() * int(m_rects.size() - 1) : 0;
+    for (QCPTextElement *t : {m_title, m_subTitle})
+        if (t)
+            height += t->outerRect().height();
+    if (m_legend)
+        height += m_legend->outerRect().height();
+    return height;
 }
 
 void ChartLayout::layOut(const QRect &outer)
@@ -236,7 +265,8 @@ void ChartLayout::balanceBands(const QRect &outer)
         return;
     QList<double> rows;
     for (std::size_t b = 0; b < m_rects.size(); ++b)
-        rows << std::max(m_key.shares[b] * inner + m_rects[b]->margins().top() + m_rects[b]->margins().bottom(), 1.0);
+        rows << std::max(m_key.shares[b] * inner, double(kMinBandPlotHeight)) + m_rects[b]->margins().top()
+                    + m_rects[b]->margins().bottom();
     m_bandGrid->setRowStretchFactors(rows);
     m_laidOut = QRect(); // laid out with the old factors
 }

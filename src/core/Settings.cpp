@@ -27,6 +27,8 @@ AppSettings UserSettingsStore::load() const
     s.realTimeRate = readInt(store, "RealTimeRate", kDefaultRealTimeRate);
     s.annoColor = readInt(store, "AnnoColor", kDefaultAnnoColor);
     s.language = languageFromCode(store.value("Language").toString()).value_or(kDefaultLanguage);
+    s.autoFitY = readInt(store, "AutoFitY", 1) != 0;
+    s.recentFiles = store.value("RecentFiles").toStringList().mid(0, kMaxRecentFiles);
     return s;
 }
 
@@ -36,7 +38,24 @@ void UserSettingsStore::save(const AppSettings &settings)
     store.setValue("RealTimeRate", settings.realTimeRate);
     store.setValue("AnnoColor", settings.annoColor);
     store.setValue("Language", languageCode(settings.language));
+    store.setValue("AutoFitY", settings.autoFitY ? 1 : 0);
+    store.setValue("RecentFiles", settings.recentFiles);
     store.sync();
+}
+
+void rememberRecentFile(AppSettings &settings, const QString &path)
+{
+    const QString file = QFileInfo(path).absoluteFilePath();
+    settings.recentFiles.removeAll(file);
+    settings.recentFiles.prepend(file);
+    while (settings.recentFiles.size() > kMaxRecentFiles)
+        settings.recentFiles.removeLast();
+}
+
+void forgetRecentFile(AppSettings &settings, const QString &path)
+{
+    settings.recentFiles.removeAll(path);
+    settings.recentFiles.removeAll(QFileInfo(path).absoluteFilePath());
 }
 
 QString determineDataFolder(const QString &documentsFolder)

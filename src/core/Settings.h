@@ -3,6 +3,7 @@
 #include "Language.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace qx {
 
@@ -13,7 +14,15 @@ struct AppSettings {
     int realTimeRate = kDefaultRealTimeRate; // seconds between real-time samples
     int annoColor = kDefaultAnnoColor;       // 0x00BBGGRR
     Language language = kDefaultLanguage;    // the interface language the user chose
+    bool autoFitY = true;                     // charts fitted to their data when shown
+    QStringList recentFiles = {};             // the files opened last, the latest first
 };
+
+inline constexpr int kMaxRecentFiles = 8;
+
+// The latest file opened goes first in the recent files, once, the list kept short.
+void rememberRecentFile(AppSettings &settings, const QString &path);
+void forgetRecentFile(AppSettings &settings, const QString &path);
 
 // Where the settings live between runs. Values that are missing or unreadable take their
 // defaults; write errors are dropped (the settings are a convenience, not data).
@@ -25,7 +34,7 @@ public:
 };
 
 // The user's settings: organisation and application "QX736", values RealTimeRate,
-// AnnoColor and Language ("fr", "en" or "de").
+// AnnoColor, Language ("fr", "en" or "de"), AutoFitY and RecentFiles.
 class UserSettingsStore final : public SettingsStore {
 public:
     AppSettings load() const override;

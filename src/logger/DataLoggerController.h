@@ -38,6 +38,8 @@ public:
     // The collection branch of the open command: opens the data logger window, asks for
     // the file, reads and shows it.
     void openCollection();
+    // The same for a file already chosen (the recent files); false when it was refused.
+    bool openCollectionFile(const QString &file);
     // The table-to-graph button: the active table window becomes a new graph window.
     void outputToGraph();
 
@@ -58,12 +60,17 @@ private:
     bool graphCloseQuery(TfrmGraph &window) override;
     void updateFolders();
     void message(const QString &text);
+    // Why a collection was not opened, for the user.
+    static QString notOpenedReason(const OpenResult &result);
+    // The window's caption names the collection file its sets come from, if any.
+    void showCollectionName();
 
     GraphWindows &m_graphs;
     WindowContext &m_context;
     DataSetStore &m_store;
     DataLogger m_logger;
     QPointer<TfrmGraph> m_window;
+    QString m_collectionFile; // opened or saved last; empty after a download
     QPointer<TfrmScope> m_progress;
     BusyCursor m_busyCursor;
 };

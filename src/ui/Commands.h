@@ -32,8 +32,9 @@ enum class Command {
     ExportPicture,
     PrintPreview,
     FitY,
+    AutoFitY,
 };
-inline constexpr int kCommandCount = int(Command::FitY) + 1;
+inline constexpr int kCommandCount = int(Command::AutoFitY) + 1;
 
 class Commands : public QObject {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "TfrmScope.h"
 
+#include "Dialogs.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -102,6 +104,13 @@ QStringList TfrmScope::visibleControls() const
         if (!w->isHidden())
             names << w->objectName();
     return names;
+}
+
+void TfrmScope::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange)
+        fitCaption(*this);
 }
 
 void TfrmScope::showEvent(QShowEvent *event)
