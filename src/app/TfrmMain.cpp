@@ -357,7 +357,8 @@ QWidget *TfrmMain::activeChild() const
     return active ? active->widget() : nullptr;
 }
 
-QSize TfrmMain::clientSize() const { return m_mdi->size(); }
+// What is seen of the work area: without its scroll bars when it shows them.
+QSize TfrmMain::clientSize() const { return m_mdi->viewport()->size(); }
 
 void TfrmMain::showPanel()
 {

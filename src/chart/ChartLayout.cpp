@@ -4,6 +4,9 @@
 
 #include <qcustomplot.h>
 
+#include <QFontMetrics>
+#include <algorithm>
+
 namespace qx {
 
 const double kUnixEpochDay = double(dayCountEpoch().daysTo(QDate(1970, 1, 1)));
@@ -246,6 +249,12 @@ void ChartLayout::layOut(const QRect &outer)
     l->update(QCPLayoutElement::upPreparation);
     l->update(QCPLayoutElement::upMargins);
     l->update(QCPLayoutElement::upLayout);
+    // A short band shows fewer values on its scale, so that they never run into each other;
+    // a band of ordinary height keeps the usual count.
+    const int perTick = std::max(QFontMetrics(baseFont()).height() * 4 / 3, 1);
+    constexpr int kUsualTicks = 5;
+    for (QCPAxisRect *r : m_rects)
+        r->axis(QCPAxis::atLeft)->ticker()->setTickCount(std::clamp(r->rect().height() / perTick, 2, kUsualTicks));
 }
 
 // The rows get the share plus their own margins (the bottom band carries the X labels), so
@@ -268,7 +277,10 @@ void ChartLayout::balanceBands(const QRect &outer)
         rows << std::max(m_key.shares[b] * inner, double(kMinBandPlotHeight)) + m_rects[b]->margins().top()
                     + m_rects[b]->margins().bottom();
     m_bandGrid->setRowStretchFactors(rows);
-    m_laidOut = QRect(); // laid out with the old factors
+    // Laid out again with the new factors, so that what depends on the bands' heights
+    // (the number of values on their scales) follows them, whatever size came before.
+    layOut(outer);
+    m_laidOut = QRect(); // laid out for `outer`, not necessarily the viewport
 }
 
 } // namespace qx

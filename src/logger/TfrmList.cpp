@@ -67,15 +67,16 @@ TfrmList *createTableWindow(WindowHost &host, const QString &caption)
     list->setWindowTitle(caption);
     QMdiSubWindow *sub = host.addChild(list);
     sub->setWindowTitle(caption);
-    // Wide enough for every column of a reading (T1 to T4 included), as high as fits.
+    // Wide enough for every column of a reading (T1 to T4 included), as high as fits. The
+    // columns never get narrower than they are laid out now, nor than a typical reading.
     QTableView *grid = list->grid();
     int width = 0;
     const QStringList typical = {QStringLiteral("000000"), QStringLiteral("00/00/0000"), QStringLiteral("00:00:00 PM"),
                                  QStringLiteral("-0000.0"), QStringLiteral("-0000.0"), QStringLiteral("-0000.0"),
                                  QStringLiteral("-0000.0")};
     for (int c = 0; c < TableModel::kColumns; ++c)
-        width += std::max(GridColumnFit::cellWidth(*grid, typical[c]),
-                          GridColumnFit::cellWidth(*grid, list->model().headerData(c, Qt::Horizontal).toString()));
+        width += std::max({GridColumnFit::cellWidth(*grid, typical[c]), grid->columnWidth(c),
+                           GridColumnFit::cellWidth(*grid, list->model().headerData(c, Qt::Horizontal).toString())});
     width += grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * grid->frameWidth() + kWindowFrameRoom;
     sub->resize(std::max(width, kLeastTableWidth), kTableHeight);
     sub->show();

@@ -14,6 +14,8 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTableView>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <QDir>
 #include <QFile>
@@ -204,6 +206,43 @@ private slots:
         QApplication::processEvents();
         QVERIFY(h.main->mdiArea()->horizontalScrollBar()->isVisible());
         QVERIFY(h.main->mdiArea()->verticalScrollBar()->isVisible());
+    }
+
+    // New windows open inside the visible work area, a table wide enough for T1 to T4;
+    // the real-time window made again from the menu takes the size it had at start.
+    void newWindowsOpenInsideTheWorkArea()
+    {
+        MainHarness h;
+        h.main->resize(1000, 700);
+        h.main->show();
+        QApplication::processEvents();
+        QTemporaryDir folder;
+        QFile csv(folder.filePath("t.csv"));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("14/03/2026,09:30:00,-121.5,1022.0,OL,-3.5\r\n");
+        csv.close();
+        for (int i = 0; i < 6; ++i) { // QMdiArea would cascade them out of sight
+            QWidget *list = h.program->files().openSingleRecording(csv.fileName());
+            QVERIFY(list);
+            QApplication::processEvents();
+            // What is seen of the work area (the front panel, taller, makes it scroll).
+            const QRect area = h.main->mdiArea()->viewport()->rect();
+            const QRect frame = childFrame(list)->geometry();
+            QVERIFY2(area.contains(frame), qPrintable(QString("table %1 at %2,%3 %4x%5").arg(i).arg(frame.x()).arg(frame.y())
+                                                          .arg(frame.width()).arg(frame.height())));
+            auto *grid = list->findChild<QTableView *>("Grid1");
+            QVERIFY2(grid->horizontalHeader()->length() <= grid->viewport()->width(),
+                     qPrintable(QString("%1 > %2").arg(grid->horizontalHeader()->length()).arg(grid->viewport()->width())));
+        }
+
+        QMdiSubWindow *rt = childFrame(h.main->realTimeGraph());
+        const QSize atStart = rt->size();
+        h.dialogs.answer(Dialogs::No);
+        rt->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        h.action("RealTimeGraph1")->trigger();
+        QCOMPARE(childFrame(h.main->realTimeGraph())->size(), atStart);
+        QVERIFY(h.main->mdiArea()->viewport()->rect().contains(childFrame(h.main->realTimeGraph())->geometry().topLeft()));
     }
 
     // "&A propos": the about box, modal, on top and centred on the screen, gone once closed.

@@ -42,6 +42,10 @@ private slots:
             QCPAxis *y = r->axis(QCPAxis::atLeft);
             QVERIFY2(y->pixelToCoord(r->rect().top()) > y->pixelToCoord(r->rect().bottom()), qPrintable(where));
             QVERIFY2(r->rect().top() >= 0 && r->rect().bottom() <= plot->height(), qPrintable(where));
+            // Its scale's values do not run into each other.
+            const int labelHeight = QFontMetrics(y->tickLabelFont()).height();
+            QVERIFY2(int(y->tickVector().size()) * labelHeight <= r->rect().height() + labelHeight,
+                     qPrintable(where + QString(", %1 values").arg(y->tickVector().size())));
             heights << r->rect().height();
         }
         // Equal shares, equal plots (within the rounding of a pixel or two).
