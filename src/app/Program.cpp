@@ -111,6 +111,7 @@ void Program::connectCommands()
     });
     QObject::connect(alarms, &AlarmController::alarmRecorded, rt, &RealTimeController::recordAlarm);
     QObject::connect(main, &TfrmMain::firstShown, rt, [rt] { rt->offerInterruptedRecordings(); });
+    QObject::connect(main, &TfrmMain::recentFileChosen, files, [files](const QString &path) { files->openRecent(path); });
     Commands *commands = m_commands.get();
     QObject::connect(m_session.get(), &MeterSession::connectionChanged, commands,
                      [commands](bool connected) { commands->setConnected(connected); });

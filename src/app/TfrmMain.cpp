@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -52,6 +53,7 @@ const MenuText menus[] = {
 };
 enum Menu { File, RealTime, DataLogger, View, Window, Help };
 const char *const menuLanguage = QT_TRANSLATE_NOOP("TfrmMain", "Langue");
+const char *const menuRecent = QT_TRANSLATE_NOOP("TfrmMain", "Fichiers récents");
 const char *const connectionOff = QT_TRANSLATE_NOOP("TfrmMain", "Connexion Off");
 const char *const connectionOn = QT_TRANSLATE_NOOP("TfrmMain", "Connexion On");
 const char *const noConnection = QT_TRANSLATE_NOOP("TfrmMain", "Pas de connexionn");
@@ -76,6 +78,16 @@ const LanguageItem languageItems[] = {
     {Language::German, "LanguageGerman1", "Deutsch"},
 };
 QString translated(const char *source) { return QCoreApplication::translate(context, source); }
+QString helpMissing(const QString &page)
+{
+    return translated(QT_TRANSLATE_NOOP("TfrmMain", "La page d'aide %1 est introuvable.")).arg(page);
+}
+QString noViewer(const QString &page)
+{
+    return translated(QT_TRANSLATE_NOOP("TfrmMain", "Aucun navigateur n'a pu ouvrir la page d'aide %1.\n"
+                                                    "Ouvrez-la avec le navigateur de votre choix."))
+        .arg(page);
+}
 } // namespace text
 
 } // namespace
@@ -92,11 +104,11 @@ TfrmMain::TfrmMain(const MainWindowSetup &setup, QWidget *parent)
     setObjectName("frmMain");
     setWindowTitle(QString::fromUtf8(text::caption));
 
-    // The client area never shows a border or scroll bars, wherever the children go.
+    // The client area shows no border; a child window reaching beyond it can be scrolled to.
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName("MDIClient");
-    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setFrameShape(QFrame::NoFrame);
     setCentralWidget(m_mdi);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &TfrmMain::onSubWindowActivated);
@@ -104,6 +116,8 @@ TfrmMain::TfrmMain(const MainWindowSetup &setup, QWidget *parent)
     m_settings = m_settingsStore.load();
     m_settingNotes = settleSettings(m_settings);
     m_session.setRealTimeRate(m_settings.realTimeRate);
+    m_commands.action(Command::AutoFitY)->setChecked(m_settings.autoFitY);
+    connect(m_commands.action(Command::AutoFitY), &QAction::toggled, this, [this](bool on) { m_settings.autoFitY = on; });
     // Before any window is made, so each is made in the language already.
     m_language.apply(m_options.language.value_or(m_settings.language));
     m_glyphs.load(kGlyphCount, pictureRatio());
@@ -142,6 +156,7 @@ void TfrmMain::buildMenus()
     file->addAction(item(Command::Save));
     file->addAction(item(Command::ExportPicture));
     file->addAction(item(Command::ExportWorkbook));
+    buildRecentMenu(file);
     file->addSeparator();
     file->addAction(item(Command::Print));
     file->addAction(item(Command::PrintPreview));
@@ -162,6 +177,8 @@ void TfrmMain::buildMenus()
     QMenu *view = m_menus[text::View];
     view->addAction(item(Command::ControlPanel));
     view->addAction(item(Command::RealTimeGraph));
+    view->addSeparator();
+    view->addAction(item(Command::AutoFitY));
     buildLanguageMenu(view);
 
     m_windowMenu = m_menus[text::Window];
@@ -187,6 +204,27 @@ void TfrmMain::buildMenus()
     help->addAction(item(Command::Contents));
     help->addSeparator();
     help->addAction(item(Command::About));
+}
+
+void TfrmMain::buildRecentMenu(QMenu *file)
+{
+    m_recentMenu = file->addMenu(QString());
+    m_recentMenu->setObjectName("RecentFiles1");
+    m_recentMenu->menuAction()->setObjectName("RecentFiles1Item");
+    // Made again each time the File menu opens: the list changes with every file opened.
+    connect(file, &QMenu::aboutToShow, this, &TfrmMain::fillRecentMenu);
+    fillRecentMenu();
+}
+
+void TfrmMain::fillRecentMenu()
+{
+    m_recentMenu->clear();
+    int n = 0;
+    for (const QString &path : std::as_const(m_settings.recentFiles)) {
+        QAction *a = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(++n).arg(QDir::toNativeSeparators(path)));
+        connect(a, &QAction::triggered, this, [this, path] { emit recentFileChosen(path); });
+    }
+    m_recentMenu->menuAction()->setEnabled(n > 0);
 }
 
 void TfrmMain::buildLanguageMenu(QMenu *view)
@@ -232,6 +270,7 @@ void TfrmMain::retranslate()
     for (qsizetype i = 0; i < m_menus.size(); ++i)
         m_menus[i]->setTitle(text::translated(text::menus[i].title));
     m_languageMenu->setTitle(text::translated(text::menuLanguage));
+    m_recentMenu->setTitle(text::translated(text::menuRecent));
     showConnection();
     m_commands.retranslate();
 }
@@ -311,10 +350,7 @@ void TfrmMain::firstShow()
     showRealTimeGraph();
     showPanel();
     if (QMdiSubWindow *sub = childFrame(realTimeGraph())) {
-        QWidget *panelFrame = childFrame(panel());
-        const int left = panelFrame ? panelFrame->width() : 0;
-        const int height = this->height() - kToolBarHeight - statusBar()->height() - 40;
-        sub->setGeometry(left, 0, kGraphWidth, std::max(height, 100));
+        placeRealTimeGraph(sub);
         m_mdi->setActiveSubWindow(sub);
         realTimeGraph()->setFocus();
     }
@@ -344,7 +380,8 @@ QWidget *TfrmMain::activeChild() const
     return active ? active->widget() : nullptr;
 }
 
-QSize TfrmMain::clientSize() const { return m_mdi->size(); }
+// What is seen of the work area: without its scroll bars when it shows them.
+QSize TfrmMain::clientSize() const { return m_mdi->viewport()->size(); }
 
 void TfrmMain::showPanel()
 {
@@ -357,13 +394,40 @@ void TfrmMain::showPanel()
 
 void TfrmMain::showRealTimeGraph()
 {
-    if (m_realTimeGraph.show([this] { return m_parts.createRealTimeGraph(); }))
-        m_commands.realTimeWindowShown();
+    const bool existed = realTimeGraph() != nullptr;
+    if (!m_realTimeGraph.show([this] { return m_parts.createRealTimeGraph(); }))
+        return;
+    m_commands.realTimeWindowShown();
+    // Made again from the menu, it takes the place and size it had at start.
+    if (!existed && m_shown)
+        placeRealTimeGraph(childFrame(realTimeGraph()));
+}
+
+void TfrmMain::placeRealTimeGraph(QMdiSubWindow *sub)
+{
+    if (!sub)
+        return;
+    QWidget *panelFrame = childFrame(panel());
+    const int left = panelFrame ? panelFrame->width() : 0;
+    const int height = this->height() - kToolBarHeight - statusBar()->height() - 40;
+    // On a narrow screen it takes the room beside the panel, down to what its tools need.
+    const int room = clientSize().width() - left;
+    const int width = room > 0 ? std::max(std::min(kGraphWidth, room), sub->minimumSizeHint().width()) : kGraphWidth;
+    sub->setGeometry(left, 0, width, std::max(height, 100));
+    placeInside(sub, clientSize());
 }
 
 void TfrmMain::showSetup() { m_setup.show([this] { return m_parts.createSetup(); }); }
 
-void TfrmMain::showHelp() { m_dialogs.openExternal(m_folders.helpPage()); }
+void TfrmMain::showHelp()
+{
+    // Said in a box: standard error is not where a desktop user looks.
+    const QString page = m_folders.helpPage();
+    if (!QFileInfo::exists(page))
+        m_dialogs.message(this, text::helpMissing(QDir::toNativeSeparators(page)));
+    else if (!m_dialogs.openExternal(page))
+        m_dialogs.message(this, text::noViewer(QDir::toNativeSeparators(page)));
+}
 
 void TfrmMain::showPrinterSetup() { m_dialogs.printerSetup(this, m_printer.printer()); }
 

@@ -102,6 +102,8 @@ public:
 signals:
     // The start-up steps of the first show are done.
     void firstShown();
+    // A file of "Fichiers récents" was chosen.
+    void recentFileChosen(const QString &path);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -113,6 +115,10 @@ private:
     void buildLanguageMenu(QMenu *view);
     // Empty when the settings were kept; else the message for the user.
     QString storeSettings();
+    void buildRecentMenu(QMenu *file);
+    // Beside the front panel, as wide as the real-time window is made, as high as the frame.
+    void placeRealTimeGraph(QMdiSubWindow *sub);
+    void fillRecentMenu();
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();
@@ -141,6 +147,7 @@ private:
     QMdiArea *m_mdi = nullptr;
     QLabel *m_status[2] = {nullptr, nullptr};
     QMenu *m_windowMenu = nullptr;
+    QMenu *m_recentMenu = nullptr;
     QList<QMenu *> m_menus;             // in the order of text::menus
     QList<QAction *> m_languageItems;   // in the order of kLanguages
     QMenu *m_languageMenu = nullptr;

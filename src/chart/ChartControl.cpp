@@ -8,7 +8,9 @@
 #include "ChartScales.h"
 
 #include <QGridLayout>
+#include <climits>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 namespace qx {
 
@@ -81,6 +83,16 @@ void ChartControl::redraw()
     d->items.sync();
     d->mouse.updateBars();
     d->data.replot();
+    if (const int least = d->layout.minimumHeight(); least != m_minimumHeight) {
+        m_minimumHeight = least;
+        updateGeometry();
+        emit minimumHeightChanged(least);
+    }
+}
+
+QSize ChartControl::minimumSizeHint() const
+{
+    return QSize(QWidget::minimumSizeHint().width(), std::max(QWidget::minimumSizeHint().height(), m_minimumHeight));
 }
 
 void ChartControl::redrawData()
@@ -144,6 +156,24 @@ QRect ChartControl::plotRect() const
     return r.translated(m_plot->pos());
 }
 
+int ChartControl::bandAt(int y) const
+{
+    d->layout.ensure();
+    const std::vector<QCPAxisRect *> &rects = d->layout.rects();
+    const int plotY = y - m_plot->pos().y();
+    int nearest = 0;
+    int distance = INT_MAX;
+    for (std::size_t b = 0; b < rects.size(); ++b) {
+        const QRect r = rects[b]->rect();
+        const int away = plotY < r.top() ? r.top() - plotY : plotY > r.bottom() ? plotY - r.bottom() : 0;
+        if (away < distance) {
+            distance = away;
+            nearest = int(b);
+        }
+    }
+    return nearest;
+}
+
 QPointF ChartControl::pixelToValue(int band, int x, int y) const
 {
     const std::vector<QCPAxisRect *> &rects = d->layout.rects();
@@ -186,6 +216,9 @@ bool ChartControl::eventFilter(QObject *watched, QEvent *event)
         case QEvent::MouseButtonDblClick:
             d->mouse.mouseEvent(event);
             break;
+        case QEvent::Wheel:
+            d->mouse.wheelEvent(static_cast<QWheelEvent *>(event));
+            return true;
         default:
             break;
         }

@@ -46,6 +46,8 @@ public:
     // The plotting area of band 0 (left, top, right, bottom) in client pixels; with
     // several bands, the rectangle spanning all of them.
     QRect plotRect() const;
+    // The band drawn at a client pixel row (the nearest one outside them all).
+    int bandAt(int y) const;
     // X and Y under a client pixel, on the given band's axes.
     QPointF pixelToValue(int band, int x, int y) const;
     void undoZoom();
@@ -60,10 +62,17 @@ public:
     // What both put on the page: the chart laid out on the printer's printable area, as
     // vectors. The printer is one printDialog() and printPreview() make.
     void printOn(QPrinter &printer);
+    // How the chart looks where it is drawn: as on screen, or on paper (printing and PDF):
+    // a white background, dark axes, curves in dark enough colours and wider lines, and the
+    // heading above the chart.
+    enum class Look { Screen, Paper };
+    // The heading on paper (the chart's name, start, interval, count), asked for at each
+    // drawing; none by default.
+    void setPaperHeading(std::function<QString()> heading) { m_paperHeading = std::move(heading); }
     // Draws the chart as vectors (lines and texts) on a device that a painter can begin on
     // (a printer, a PDF or SVG writer), laid out at `size` in its units; false when the
     // painter would not begin.
-    bool paintVectors(QPaintDevice &device, const QSize &size);
+    bool paintVectors(QPaintDevice &device, const QSize &size, Look look = Look::Screen);
     // Draws the chart into a painter (printing, PDF, images), `target` in its units.
     void render(QPainter &painter, const QRect &target);
     // The chart laid out at the given size as a picture `scale` times as many pixels wide
@@ -74,6 +83,9 @@ public:
 
     QCustomPlot *plot() const { return m_plot; }
 
+    // High enough for every band to keep a plot that reads; a smaller window scrolls.
+    QSize minimumSizeHint() const override;
+
 signals:
     void clicked();
     void mouseMoved();
@@ -83,6 +95,8 @@ signals:
     void graphAnnotHotSpot(bool doubleClick, int slot);
     // A double click on the Y axis (scale and labels) of a band.
     void yAxisDoubleClicked(int band);
+    // The height every band needs to keep a plot that reads changed (bands added, fonts).
+    void minimumHeightChanged(int height);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -97,6 +111,8 @@ private:
     ChartModel m_model;
     QCustomPlot *m_plot = nullptr;
     QPoint m_mouse;
+    std::function<QString()> m_paperHeading;
+    int m_minimumHeight = 0;
 };
 
 } // namespace qx

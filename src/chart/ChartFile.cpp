@@ -22,12 +22,22 @@ bool refuse(QString *error, const QString &why)
 
 } // namespace
 
-bool storeChartFile(const ChartModel &chart, const QString &path, QString *error)
+// The length of the block as 4 bytes little-endian, then the block.
+static bool storeBlock(const QByteArray &block, const QString &path, QString *error)
 {
-    const QByteArray block = chart.storeState();
     const quint32 n = quint32(block.size());
     const char length[4] = {char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char((n >> 24) & 0xFF)};
     return saveWholeFile(path, QByteArray(length, 4) + block, error);
+}
+
+bool storeChartFile(const ChartModel &chart, const QString &path, QString *error)
+{
+    return storeBlock(chart.storeState(), path, error);
+}
+
+bool storeChartTemplate(const ChartModel &chart, const QString &path, QString *error)
+{
+    return storeBlock(chart.storeLookState(), path, error);
 }
 
 bool loadChartFile(ChartModel &chart, const QString &path, QString *error, QString *reason)

@@ -20,6 +20,9 @@ static_assert(kMaxChartFileBlock == 496'777'258);
 
 // Written through a temporary file, so a failed store leaves an existing file intact.
 bool storeChartFile(const ChartModel &chart, const QString &path, QString *error);
+// The chart's look alone as the chart template, written the same way: no points, no
+// annotations, whichever chart it is taken from.
+bool storeChartTemplate(const ChartModel &chart, const QString &path, QString *error);
 // Refuses a length that the file cannot hold or a block the chart refuses; the chart is
 // then unchanged. `error` is the user's message, in the interface language; `reason` the
 // bare cause in English, for the command-line tool's messages.

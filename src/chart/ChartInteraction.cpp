@@ -8,6 +8,8 @@
 #include "ChartScales.h"
 
 #include <QMouseEvent>
+#include <QWheelEvent>
+#include <cmath>
 #include <QPointer>
 #include <QRubberBand>
 #include <QScrollBar>
@@ -18,6 +20,8 @@ namespace {
 
 constexpr int kScrollSteps = 10000;
 constexpr int kDragThreshold = 4;
+// What one notch of the wheel shrinks the view to.
+constexpr double kWheelZoom = 0.8;
 
 } // namespace
 
@@ -196,6 +200,12 @@ void ChartInteraction::mouseEvent(QEvent *event)
     switch (event->type()) {
     case QEvent::MouseMove:
         m_mouse = m_control.plot()->mapTo(&m_control, pos);
+        if (m_panning) {
+            panBy(pos - m_panFrom);
+            m_panFrom = pos;
+            emit m_control.mouseMoved();
+            break;
+        }
         if (m_pressed && !m_dragging && m_control.model().options().zoomMode != 0 && m_pressBand >= 0
             && (pos - m_pressPos).manhattanLength() > kDragThreshold)
             m_dragging = true;
@@ -206,10 +216,21 @@ void ChartInteraction::mouseEvent(QEvent *event)
         emit m_control.mouseMoved();
         break;
     case QEvent::MouseButtonPress:
-        if (me->button() == Qt::LeftButton)
+        // The middle button, or the left one with Shift, drags the view along.
+        if (me->button() == Qt::MiddleButton
+            || (me->button() == Qt::LeftButton && me->modifiers().testFlag(Qt::ShiftModifier))) {
+            m_panBand = bandAt(pos);
+            m_panning = m_panBand >= 0;
+            m_panFrom = pos;
+        } else if (me->button() == Qt::LeftButton) {
             press(pos);
+        }
         break;
     case QEvent::MouseButtonRelease:
+        if (m_panning) {
+            m_panning = false;
+            break;
+        }
         if (me->button() == Qt::LeftButton && m_pressed)
             release(pos);
         break;
@@ -233,6 +254,50 @@ void ChartInteraction::resized()
 {
     m_rubber->hide();
     m_dragging = false;
+    m_panning = false;
+}
+
+void ChartInteraction::wheelEvent(QWheelEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    const int band = bandAt(pos);
+    const int delta = event->angleDelta().y();
+    if (band < 0 || delta == 0)
+        return;
+    event->accept();
+    // The time axis, or with Ctrl the band's Y axis, zooms about the point under the mouse.
+    const bool inY = event->modifiers().testFlag(Qt::ControlModifier);
+    const double factor = std::pow(kWheelZoom, delta / 120.0); // away from the user: closer
+    const QRect plot = m_layout.rects()[std::size_t(band)]->rect();
+    QRect r = plot;
+    if (inY) {
+        r.setTop(pos.y() - int(std::lround((pos.y() - plot.top()) * factor)));
+        r.setHeight(std::max(2, int(std::lround(plot.height() * factor))));
+    } else {
+        r.setLeft(pos.x() - int(std::lround((pos.x() - plot.left()) * factor)));
+        r.setWidth(std::max(2, int(std::lround(plot.width() * factor))));
+    }
+    if (!m_scales.zoomTo(band, r, !inY, inY))
+        return;
+    m_scales.apply();
+    updateBars();
+    m_data.replot();
+    emit m_control.zoomedIn();
+}
+
+void ChartInteraction::panBy(const QPoint &delta)
+{
+    if (m_panBand < 0 || m_panBand >= int(m_layout.rects().size()) || delta.isNull())
+        return;
+    // The view moves with the mouse: the band's plot seen from the other side of the drag.
+    const QRect plot = m_layout.rects()[std::size_t(m_panBand)]->rect().translated(-delta);
+    const bool inY = m_scales.zoomedBand() == m_panBand && delta.y() != 0;
+    if (!m_scales.zoomTo(m_panBand, plot, delta.x() != 0, inY))
+        return;
+    m_scales.apply();
+    updateBars();
+    m_data.replot();
+    emit m_control.zoomedIn();
 }
 
 void ChartInteraction::setCursorShape(int shape)

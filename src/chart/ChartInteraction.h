@@ -8,6 +8,7 @@
 class QEvent;
 class QRubberBand;
 class QScrollBar;
+class QWheelEvent;
 
 namespace qx {
 
@@ -28,6 +29,8 @@ public:
     // Shows the scroll bars that place the zoom, while zoomed with scrolling zoom on.
     void updateBars();
     void mouseEvent(QEvent *event);
+    // The wheel zooms the time axis (with Ctrl the Y axis) about the mouse.
+    void wheelEvent(QWheelEvent *event);
     // A resize ends a drag.
     void resized();
     void setCursorShape(int shape);
@@ -41,6 +44,7 @@ private:
     void zoomTo(const QRect &plotRect);
     void press(const QPoint &pos);
     void release(const QPoint &pos);
+    void panBy(const QPoint &delta);
 
     ChartControl &m_control;
     QPoint &m_mouse;
@@ -58,6 +62,9 @@ private:
     bool m_afterDoubleClick = false;
     QPoint m_pressPos;
     int m_pressBand = -1;
+    bool m_panning = false;
+    QPoint m_panFrom;
+    int m_panBand = -1;
 };
 
 } // namespace qx

@@ -41,6 +41,19 @@ namespace {
 
 double fontScale(int percent) { return std::clamp(percent, 10, 1000) / 100.0; }
 
+// An annotation in the colour of the chart's background (black on the black chart, the
+// colour every new annotation has) would not be seen: it is drawn in white on a dark
+// background, in black on a light one. Its stored colour stays as it is.
+QColor visibleOn(const QColor &color, const QColor &background)
+{
+    const int apart = std::abs(color.red() - background.red()) + std::abs(color.green() - background.green())
+                      + std::abs(color.blue() - background.blue());
+    constexpr int kTooClose = 96;
+    if (apart >= kTooClose)
+        return color;
+    return background.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
 } // namespace
 
 ChartItems::ChartItems(const ChartModel &model, const ChartLayout &layout, QCustomPlot *plot)
@@ -60,7 +73,8 @@ void ChartItems::sync()
 {
     const ChartModel &m = m_model;
     const Key k{m.annotationRevision(), m.showAnnotations(), m.showVertLines(), m.annotationTextSize(),
-                m.lineAnnotationTextSize(), m.fontDescription(), m_layout.dateX(), int(m_layout.rects().size())};
+                m.lineAnnotationTextSize(), m.fontDescription(), m_layout.dateX(), int(m_layout.rects().size()),
+                m.colors().back};
     if (m_valid && k == m_key)
         return;
     m_key = k;
@@ -78,19 +92,21 @@ void ChartItems::sync()
     if (m_layout.rects().empty())
         return;
     if (m.showAnnotations())
-        makeAnnotations(m_layout.rects().front(), m_layout.baseFont());
+        makeAnnotations(m_layout.baseFont());
     if (m.showVertLines())
         makeVertLines(m_layout.rects().front(), m_layout.baseFont());
 }
 
-void ChartItems::makeAnnotations(QCPAxisRect *first, QFont font)
+void ChartItems::makeAnnotations(QFont font)
 {
     font.setPointSizeF(std::max(1.0, font.pointSizeF() * fontScale(m_model.annotationTextSize())));
+    const std::vector<QCPAxisRect *> &rects = m_layout.rects();
     for (int i = 0; i < m_model.annotationCount(); ++i) {
         const Annotation a = m_model.annotation(i);
         if (!std::isfinite(m_layout.keyOf(a.x)) || !std::isfinite(a.y) || (a.type != kAnnotationCross && a.text.isEmpty()))
             continue;
-        m_annotations.push_back(makeAnnotation(i, a, first, font));
+        const int band = std::clamp(m_model.bandOfAnnotation(a), 0, int(rects.size()) - 1);
+        m_annotations.push_back(makeAnnotation(i, a, rects[std::size_t(band)], font));
     }
 }
 
@@ -99,7 +115,7 @@ ChartItems::AnnotationView ChartItems::makeAnnotation(int slot, const Annotation
     AnnotationView v;
     v.slot = slot;
     const double key = m_layout.keyOf(a.x);
-    const QColor color = colorFromBgr(a.color);
+    const QColor color = visibleOn(colorFromBgr(a.color), colorFromBgr(m_model.colors().back));
     if (a.type == kAnnotationCross) {
         v.cross = new CrossItem(m_plot);
         v.cross->position->setAxes(first->axis(QCPAxis::atBottom), first->axis(QCPAxis::atLeft));

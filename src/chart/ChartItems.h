@@ -53,9 +53,11 @@ private:
         QString font;
         bool dateX = false;
         int bands = 0;
+        int background = 0;
         bool operator==(const Key &) const = default;
     };
-    void makeAnnotations(QCPAxisRect *first, QFont font);
+    // Each annotation in the band of the reading it marks.
+    void makeAnnotations(QFont font);
     AnnotationView makeAnnotation(int slot, const Annotation &a, QCPAxisRect *first, const QFont &font);
     void makeVertLines(QCPAxisRect *first, QFont font);
 

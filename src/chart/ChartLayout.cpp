@@ -5,6 +5,9 @@
 
 #include <qcustomplot.h>
 
+#include <QFontMetrics>
+#include <algorithm>
+
 namespace qx {
 
 const double kUnixEpochDay = double(dayCountEpoch().daysTo(QDate(1970, 1, 1)));
@@ -109,6 +112,9 @@ void ChartLayout::build()
         r->setMarginGroup(QCP::msLeft | QCP::msRight, m_margins);
         r->setRangeDrag(Qt::Orientations());
         r->setRangeZoom(Qt::Orientations());
+        // A band never shrinks below a plot that reads: squeezed further it would draw its
+        // scale upside down and its labels on top of each other.
+        r->setMinimumSize(0, kMinBandPlotHeight);
         m_rects.push_back(r);
         shares << m_key.shares[b];
     }
@@ -168,6 +174,15 @@ void ChartLayout::applyLook()
     }
 }
 
+QString yAxisTitle(const QString &label)
+{
+    // Every value a chart holds is a temperature in °C, whatever unit the meter showed.
+    const QString unit = QStringLiteral("°C");
+    if (label.isEmpty())
+        return unit;
+    return label.contains(unit) ? label : label + QStringLiteral(" (") + unit + QLatin1Char(')');
+}
+
 void ChartLayout::applyBandLook(int b, const QFont &font)
 {
     const ChartModel &m = m_model;
@@ -193,7 +208,7 @@ void ChartLayout::applyBandLook(int b, const QFont &font)
     const bool bottom = b == int(m_rects.size()) - 1;
     x->setTickLabels(bottom);
     x->setLabel(bottom ? m.xAxisLabel() : QString());
-    r->axis(QCPAxis::atLeft)->setLabel(m.band(b).label);
+    r->axis(QCPAxis::atLeft)->setLabel(yAxisTitle(m.band(b).label));
     QCPAxis *top = r->axis(QCPAxis::atTop);
     top->setVisible(m.axisSeparators() == 1 && b > 0);
     top->setTicks(false);
@@ -211,6 +226,23 @@ void ChartLayout::ensure(bool force)
     m_laidOut = m_plot->viewport();
 }
 
+int ChartLayout::minimumHeight() const
+{
+    if (m_rects.empty())
+        return 0;
+    // Laid out once, every band's margins are known: each needs them and its least plot.
+    int height = 0;
+    for (QCPAxisRect *r : m_rects)
+        height += r->margins().top() + r->margins().bottom() + kMinBandPlotHeight;
+    height += m_bandGrid ? m_bandGrid->rowSpacing() * int(m_rects.size() - 1) : 0;
+    for (QCPTextElement *t : {m_title, m_subTitle})
+        if (t)
+            height += t->outerRect().height();
+    if (m_legend)
+        height += m_legend->outerRect().height();
+    return height;
+}
+
 void ChartLayout::layOut(const QRect &outer)
 {
     QCPLayoutGrid *l = m_plot->plotLayout();
@@ -218,6 +250,12 @@ void ChartLayout::layOut(const QRect &outer)
     l->update(QCPLayoutElement::upPreparation);
     l->update(QCPLayoutElement::upMargins);
     l->update(QCPLayoutElement::upLayout);
+    // A short band shows fewer values on its scale, so that they never run into each other;
+    // a band of ordinary height keeps the usual count.
+    const int perTick = std::max(QFontMetrics(baseFont()).height() * 4 / 3, 1);
+    constexpr int kUsualTicks = 5;
+    for (QCPAxisRect *r : m_rects)
+        r->axis(QCPAxis::atLeft)->ticker()->setTickCount(std::clamp(r->rect().height() / perTick, 2, kUsualTicks));
 }
 
 // The rows get the share plus their own margins (the bottom band carries the X labels), so
@@ -237,9 +275,13 @@ void ChartLayout::balanceBands(const QRect &outer)
         return;
     QList<double> rows;
     for (std::size_t b = 0; b < m_rects.size(); ++b)
-        rows << std::max(m_key.shares[b] * inner + m_rects[b]->margins().top() + m_rects[b]->margins().bottom(), 1.0);
+        rows << std::max(m_key.shares[b] * inner, double(kMinBandPlotHeight)) + m_rects[b]->margins().top()
+                    + m_rects[b]->margins().bottom();
     m_bandGrid->setRowStretchFactors(rows);
-    m_laidOut = QRect(); // laid out with the old factors
+    // Laid out again with the new factors, so that what depends on the bands' heights
+    // (the number of values on their scales) follows them, whatever size came before.
+    layOut(outer);
+    m_laidOut = QRect(); // laid out for `outer`, not necessarily the viewport
 }
 
 } // namespace qx

@@ -27,6 +27,9 @@ namespace qx {
 // changes and makes the labels show the wall clock.
 extern const double kUnixEpochDay;
 
+// The title of a band's Y axis: its label with the unit of the values, "°C".
+QString yAxisTitle(const QString &label);
+
 // What the layout was built for; any difference rebuilds it.
 struct LayoutKey {
     int seriesCount = -1;
@@ -36,6 +39,9 @@ struct LayoutKey {
     bool title = false, subTitle = false, legend = false;
     bool operator==(const LayoutKey &) const = default;
 };
+
+// The least height of a band's plot, in device-independent pixels: the same at any scale.
+inline constexpr int kMinBandPlotHeight = 48;
 
 class ChartLayout {
 public:
@@ -56,8 +62,11 @@ public:
     void applyLook();
     // Lays the plot out for its viewport when that changed (or when `force`).
     void ensure(bool force = false);
-    // The bands' shares are shares of the plotting height at `outer`.
+    // The bands' shares are shares of the plotting height at `outer`, each band keeping at
+    // least kMinBandPlotHeight.
     void balanceBands(const QRect &outer);
+    // The height the chart needs for every band to keep that least plot.
+    int minimumHeight() const;
 
     const std::vector<QCPAxisRect *> &rects() const { return m_rects; }
     // The band a series is drawn in.

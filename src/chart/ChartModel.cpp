@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace qx {
 
@@ -295,6 +296,45 @@ int ChartModel::bandOfSeries(int series) const
             return b;
     }
     return bands - 1; // series the bands do not cover go with the last one
+}
+
+int ChartModel::bandOfAnnotation(const Annotation &a) const
+{
+    const int bands = bandCount();
+    if (bands <= 1 || m_pointCount == 0 || !std::isfinite(a.y))
+        return 0;
+    // The first point at or after its time (times rise along a chart's points).
+    int lo = 0, hi = m_pointCount - 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (getX(0, mid) < a.x)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    // A channel without a reading there is looked for a few points around.
+    constexpr int kLookAround = 16;
+    int best = 0;
+    float nearest = std::numeric_limits<float>::infinity();
+    for (int s = 0; s < m_seriesCount; ++s)
+        for (int d = 0; d <= kLookAround; ++d) {
+            bool found = false;
+            for (const int p : {lo - d, lo + d}) {
+                if (p < 0 || p >= m_pointCount)
+                    continue;
+                const float y = getY(s, p);
+                if (y == m_nullY || !std::isfinite(y))
+                    continue;
+                found = true;
+                if (const float distance = std::fabs(y - float(a.y)); distance < nearest) {
+                    nearest = distance;
+                    best = bandOfSeries(s);
+                }
+            }
+            if (found)
+                break;
+        }
+    return std::clamp(best, 0, bands - 1);
 }
 
 bool ChartModel::dataRangeX(double &minX, double &maxX) const

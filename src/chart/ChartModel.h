@@ -186,6 +186,10 @@ public:
     int bandOfSeries(int series) const;
     // An index out of range reads the nearest band.
     const AxisBand &band(int index) const { return m_bands[std::size_t(std::clamp(index, 0, kMaxBands - 1))]; }
+    // The band an annotation is drawn in: the one of the curve nearest to it in value at
+    // its time, so that it stays beside the reading it marks whether the chart is split
+    // or not. Band 0 when there is one band or no point.
+    int bandOfAnnotation(const Annotation &a) const;
     // The data's extent, ignoring null points (for automatic scales); false when empty.
     bool dataRangeX(double &minX, double &maxX) const;
     bool dataRangeY(int band, double &minY, double &maxY) const;
@@ -227,6 +231,9 @@ public:
     // --- state ---------------------------------------------------------------------------
     // The whole chart as one versioned block.
     QByteArray storeState() const;
+    // The same block without the points and the annotations: the chart's look alone, as
+    // the chart template keeps it.
+    QByteArray storeLookState() const;
     // All or nothing: a corrupt, truncated or oversized block is refused with a reason and
     // leaves the chart as it was.
     bool loadState(const QByteArray &block, QString *error = nullptr);

@@ -7,6 +7,7 @@
 
 #include <qcustomplot.h>
 
+#include <QFontMetrics>
 #include <QPointer>
 #include <QPrinter>
 
@@ -62,18 +63,83 @@ void ChartControl::printOn(QPrinter &printer)
 {
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
     // The printing service reports its own failures.
-    paintVectors(printer, page.size());
+    paintVectors(printer, page.size(), Look::Paper);
 }
 
-bool ChartControl::paintVectors(QPaintDevice &device, const QSize &size)
+namespace {
+
+// The screen's black chart would print as a block of ink with hairlines on it: on paper
+// the chart is drawn on white, with dark axes and texts, and wider curves in colours dark
+// enough to read. The chart's own colours come back afterwards.
+class PaperLook {
+public:
+    PaperLook(ChartControl &chart, bool on) : m_chart(chart), m_on(on), m_saved(chart.model().colors())
+    {
+        if (!m_on)
+            return;
+        constexpr int kInk = 0x303030;
+        constexpr int kPaper = 0xFFFFFF;
+        m_chart.model().setColors(kInk, kPaper, kPaper, kInk);
+        m_chart.redraw();
+        QCustomPlot *plot = m_chart.plot();
+        for (int i = 0; i < plot->plottableCount(); ++i) {
+            QCPAbstractPlottable *curve = plot->plottable(i);
+            QPen pen = curve->pen();
+            QColor color = pen.color();
+            if (color.lightness() > kLightest)
+                color = color.darker(kDarker);
+            pen.setColor(color);
+            pen.setWidthF(kCurveWidth);
+            curve->setPen(pen);
+        }
+    }
+    ~PaperLook()
+    {
+        if (!m_on)
+            return;
+        m_chart.model().setColors(m_saved.fore, m_saved.back, m_saved.desk, m_saved.text);
+        m_chart.redraw();
+    }
+    PaperLook(const PaperLook &) = delete;
+    PaperLook &operator=(const PaperLook &) = delete;
+
+private:
+    static constexpr int kLightest = 150; // cyan, yellow, light green…
+    static constexpr int kDarker = 170;
+    static constexpr double kCurveWidth = 1.6;
+    ChartControl &m_chart;
+    bool m_on;
+    ChartColors m_saved;
+};
+
+} // namespace
+
+bool ChartControl::paintVectors(QPaintDevice &device, const QSize &size, Look look)
 {
     redraw();
+    const bool paper = look == Look::Paper;
+    PaperLook paperLook(*this, paper);
     QCPPainter painter;
     if (!painter.begin(&device))
         return false;
     painter.setMode(QCPPainter::pmVectorized);
     const int w = std::max(1, size.width()), h = std::max(1, size.height());
-    laidOutAt(QSize(w, h), [&] { m_plot->toPainter(&painter, w, h); });
+    // The heading takes the lines it needs above the chart.
+    const QString heading = paper && m_paperHeading ? m_paperHeading() : QString();
+    int top = 0;
+    if (!heading.isEmpty()) {
+        QFont font = this->font();
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        const QRect room(0, 0, w, h / 4);
+        const QRect used = painter.boundingRect(room, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, heading);
+        painter.drawText(room, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, heading);
+        top = std::min(used.height() + QFontMetrics(font).height() / 2, h / 4);
+        painter.translate(0, top);
+    }
+    const int chartHeight = std::max(1, h - top);
+    laidOutAt(QSize(w, chartHeight), [&] { m_plot->toPainter(&painter, w, chartHeight); });
     return painter.end();
 }
 

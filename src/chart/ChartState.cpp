@@ -44,7 +44,8 @@ auto optionSwitches(Options &o)
 // Writes a model's payload, part by part.
 class ChartStateWriter {
 public:
-    ChartStateWriter(const ChartModel &m, QByteArray &payload) : m(m), out(&payload, QIODevice::WriteOnly)
+    ChartStateWriter(const ChartModel &m, QByteArray &payload, bool lookOnly = false)
+        : m(m), out(&payload, QIODevice::WriteOnly), lookOnly(lookOnly)
     {
         out.setByteOrder(QDataStream::LittleEndian);
         out.setFloatingPointPrecision(QDataStream::DoublePrecision);
@@ -79,10 +80,12 @@ private:
 
     void writeData()
     {
-        out << qint32(m.m_seriesCount) << qint32(m.m_pointCount) << std::bit_cast<quint32>(m.m_nullY);
+        out << qint32(m.m_seriesCount) << qint32(lookOnly ? 0 : m.m_pointCount) << std::bit_cast<quint32>(m.m_nullY);
         out << m.m_lineGapThreshold << qint32(m.m_dateTimeMode);
         flag(m.m_doubleX);
         flag(m.m_seriesByPoint);
+        if (lookOnly)
+            return;
         array(m.m_x.data(), m.m_x.size());
         array(m.m_y.data(), m.m_y.size());
     }
@@ -113,8 +116,8 @@ private:
     void writeNotes()
     {
         flag(m.m_showAnnotations);
-        out << qint32(m.m_annotationTextSize) << qint32(m.m_annotations.size());
-        for (const Annotation &a : m.m_annotations) {
+        out << qint32(m.m_annotationTextSize) << qint32(lookOnly ? 0 : m.m_annotations.size());
+        for (const Annotation &a : lookOnly ? std::vector<Annotation>{} : m.m_annotations) {
             out << qint32(a.type) << a.x << a.y;
             text(a.text);
             out << qint32(a.color);
@@ -135,6 +138,8 @@ private:
 
     const ChartModel &m;
     QDataStream out;
+    // No points and no annotations: they belong to one chart's readings, not to its look.
+    bool lookOnly;
 };
 
 QByteArray ChartModel::storeState() const
@@ -142,6 +147,13 @@ QByteArray ChartModel::storeState() const
     QByteArray payload;
     payload.reserve(qsizetype(1024 + m_x.size() * (sizeof(double) + sizeof(float))));
     ChartStateWriter(*this, payload).write();
+    return sealState(payload);
+}
+
+QByteArray ChartModel::storeLookState() const
+{
+    QByteArray payload;
+    ChartStateWriter(*this, payload, true).write();
     return sealState(payload);
 }
 

@@ -33,6 +33,8 @@ AppSettings UserSettingsStore::load() const
     s.annoColor = readInt(store, "AnnoColor", kDefaultAnnoColor);
     s.language = languageFromCode(store.value("Language").toString()).value_or(kDefaultLanguage);
     s.alarmRules = store.value("AlarmRules").toStringList();
+    s.autoFitY = readInt(store, "AutoFitY", 1) != 0;
+    s.recentFiles = store.value("RecentFiles").toStringList().mid(0, kMaxRecentFiles);
     return s;
 }
 
@@ -43,6 +45,8 @@ QString UserSettingsStore::save(const AppSettings &settings)
     store.setValue("AnnoColor", settings.annoColor);
     store.setValue("Language", languageCode(settings.language));
     store.setValue("AlarmRules", settings.alarmRules);
+    store.setValue("AutoFitY", settings.autoFitY ? 1 : 0);
+    store.setValue("RecentFiles", settings.recentFiles);
     errno = 0;
     store.sync();
     if (store.status() == QSettings::NoError)
@@ -73,6 +77,21 @@ QStringList settleSettings(AppSettings &settings)
         settings.annoColor = kDefaultAnnoColor;
     }
     return notes;
+}
+
+void rememberRecentFile(AppSettings &settings, const QString &path)
+{
+    const QString file = QFileInfo(path).absoluteFilePath();
+    settings.recentFiles.removeAll(file);
+    settings.recentFiles.prepend(file);
+    while (settings.recentFiles.size() > kMaxRecentFiles)
+        settings.recentFiles.removeLast();
+}
+
+void forgetRecentFile(AppSettings &settings, const QString &path)
+{
+    settings.recentFiles.removeAll(path);
+    settings.recentFiles.removeAll(QFileInfo(path).absoluteFilePath());
 }
 
 QString determineDataFolder(const QString &documentsFolder)

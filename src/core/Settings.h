@@ -19,7 +19,15 @@ struct AppSettings {
     int annoColor = kDefaultAnnoColor;       // 0x00BBGGRR
     Language language = kDefaultLanguage;    // the interface language the user chose
     QStringList alarmRules{};                // one stored alarm rule each
+    bool autoFitY = true;                     // charts fitted to their data when shown
+    QStringList recentFiles = {};             // the files opened last, the latest first
 };
+
+inline constexpr int kMaxRecentFiles = 8;
+
+// The latest file opened goes first in the recent files, once, the list kept short.
+void rememberRecentFile(AppSettings &settings, const QString &path);
+void forgetRecentFile(AppSettings &settings, const QString &path);
 
 // Values a run cannot use (an interval no box shows, a colour that is none) replaced by
 // their defaults; one note for the user per value replaced.
@@ -36,7 +44,7 @@ public:
 };
 
 // The user's settings: organisation and application "QX736", values RealTimeRate,
-// AnnoColor, Language ("fr", "en" or "de") and AlarmRules.
+// AnnoColor, Language ("fr", "en" or "de"), AlarmRules, AutoFitY and RecentFiles.
 class UserSettingsStore final : public SettingsStore {
 public:
     AppSettings load() const override;

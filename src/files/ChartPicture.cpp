@@ -40,7 +40,7 @@ bool writeChartPicture(ChartControl &chart, PictureKind kind, QIODevice &out, co
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         pdf.setTitle(title);
         pdf.setCreator(QStringLiteral("QX736"));
-        return chart.paintVectors(pdf, size);
+        return chart.paintVectors(pdf, size, ChartControl::Look::Paper);
     }
     }
     return false;

@@ -22,6 +22,7 @@
 #include "ui/Dialogs.h"
 #include "ui/WindowHost.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -164,6 +165,20 @@ bool FileCommands::saveText(QWidget *parent, int n,
     return result.status == TextSaveResult::Saved;
 }
 
+void FileCommands::openRecent(const QString &fileName)
+{
+    // A file gone since is said once and leaves the list.
+    if (!QFileInfo::exists(fileName)) {
+        forgetRecentFile(m_context.settings, fileName);
+        m_context.dialogs.message(m_context.host.frameWindow(), filesText::recentFileGone(QDir::toNativeSeparators(fileName)));
+        return;
+    }
+    if (QFileInfo(fileName).suffix().compare(QLatin1String("ch4"), Qt::CaseInsensitive) == 0)
+        m_dataLogger.openCollectionFile(fileName);
+    else
+        openSingleRecording(fileName);
+}
+
 void FileCommands::open()
 {
     switch (askOpenSave(m_context.dialogs, TfrmOpenSave::Use::Open, m_context.host.frameWindow())) {
@@ -189,7 +204,7 @@ QWidget *FileCommands::openSingleRecording()
 bool FileCommands::openFile(const QString &name)
 {
     if (QFileInfo(name).suffix().compare(QLatin1String("ch4"), Qt::CaseInsensitive) == 0) {
-        m_dataLogger.openCollection(name);
+        m_dataLogger.openCollectionFile(name);
         return true;
     }
     if (openKind(name) == OpenKind::None)
@@ -217,6 +232,7 @@ QWidget *FileCommands::openSingleRecording(const QString &name)
             const QSize client = m_context.host.clientSize();
             sub->setGeometry(0, 0, frame->width(), std::max(client.height() - kOpenedGraphHeightMargin, 100));
         }
+        g->fitShownData();
         g->showStatistics();
         g->followOpenedSplitState();
         g->model().setDataLabels(0);
@@ -224,6 +240,7 @@ QWidget *FileCommands::openSingleRecording(const QString &name)
         g->chart()->undoZoom();
         g->chart()->reinitialize();
         g->chart()->redraw();
+        rememberRecentFile(m_context.settings, name);
         return g;
     }
     case OpenKind::TextTable: {
@@ -257,6 +274,7 @@ QWidget *FileCommands::openSingleRecording(const QString &name)
         const QString message = reading.message();
         if (!message.isEmpty())
             m_context.dialogs.message(frame, message);
+        rememberRecentFile(m_context.settings, name);
         return list;
     }
     default:
@@ -417,12 +435,16 @@ bool FileCommands::printGraph(TfrmGraph &graph)
     // The chart's settings without the pages that change its data, then its print dialog
     // whatever the settings dialog's answer. The pages come back before the chart may be
     // kept as the template, so charts made from it offer them all.
+    // Without the axis page nothing would be left to set: no empty dialog then, and no
+    // question about a template that did not change.
     ChartOptions &o = graph.model().options();
-    o.allowFontPage = o.allowPage1 = o.allowPage2 = o.allowSubsetsPage = false;
-    const bool accepted = customizeChart(*graph.chart(), m_context.dialogs);
-    o.allowFontPage = o.allowPage1 = o.allowPage2 = o.allowSubsetsPage = true;
-    if (accepted)
-        graph.offerAsTemplate();
+    if (o.allowAxisPage) {
+        o.allowFontPage = o.allowPage1 = o.allowPage2 = o.allowSubsetsPage = false;
+        const bool accepted = customizeChart(*graph.chart(), m_context.dialogs);
+        o.allowFontPage = o.allowPage1 = o.allowPage2 = o.allowSubsetsPage = true;
+        if (accepted)
+            graph.offerAsTemplate();
+    }
     graph.chart()->printDialog(m_context.dialogs, m_context.printer.printer());
     return true;
 }

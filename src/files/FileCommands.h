@@ -30,6 +30,8 @@ public:
     // The main window's Save, Open and Print commands, on the active child window.
     void save();
     void open();
+    // A file of the "Fichiers récents" list, opened as its kind is.
+    void openRecent(const QString &fileName);
     void print();
     // The print preview of what print() prints, for a table or a graph window.
     void printPreview();

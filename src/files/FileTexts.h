@@ -15,6 +15,12 @@ inline QString rangeCaption() { return QCoreApplication::translate("FileTexts", 
 inline QString saveProgressCaption() { return QCoreApplication::translate("FileTexts", "Sauvegarde en cours"); }
 inline QString saveProgressText() { return QCoreApplication::translate("FileTexts", "Sauvegarde....."); }
 inline QString openProgressCaption() { return QCoreApplication::translate("FileTexts", "Ouverture en cours"); }
+// A file of the recent files that is no longer there.
+inline QString recentFileGone(const QString &file)
+{
+    return QCoreApplication::translate("FileTexts", "Le fichier %1 n'existe plus. Il a été retiré des fichiers récents.")
+        .arg(file);
+}
 
 // The sheet of data set n (from 1) in a workbook of every data set.
 inline QString dataSetSheet(int n) { return QCoreApplication::translate("FileTexts", "Jeu %1").arg(n); }

@@ -9,9 +9,15 @@ namespace qx {
 
 QString printedLine(const QStringList &cells)
 {
+    // A cell that fills its column still keeps one blank before the next: a date and a
+    // time never run together.
     QString line;
-    for (qsizetype c = 0; c < cells.size(); ++c)
-        line += cells[c].leftJustified(c == 2 ? kPrintTimeColumnWidth : kPrintColumnWidth);
+    for (qsizetype c = 0; c < cells.size(); ++c) {
+        const int width = c == 2 ? kPrintTimeColumnWidth : kPrintColumnWidth;
+        line += cells[c].leftJustified(width);
+        if (cells[c].size() >= width)
+            line += QLatin1Char(' ');
+    }
     return line;
 }
 

@@ -67,6 +67,7 @@ ChartSettingsDialog::ChartSettingsDialog(const ChartModel &model, Dialogs &dialo
 {
     setObjectName(QStringLiteral("ChartSettingsDialog"));
     setWindowTitle(QCoreApplication::translate("ChartSettingsDialog", "Paramètres du graphique"));
+    fitCaption(*this);
     setModal(true);
 
     const ChartOptions &o = model.options();

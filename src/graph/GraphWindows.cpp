@@ -17,6 +17,8 @@ TfrmGraph *GraphWindows::create(GraphKind kind, const QString &caption)
     sub->setWindowTitle(caption);
     sub->resize(900, 600);
     sub->show();
+    graph->keepBandsReadable();
+    placeInside(sub, m_context.host.clientSize());
     return graph;
 }
 

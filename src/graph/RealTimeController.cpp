@@ -72,8 +72,17 @@ QString takeOverQuestion(qint64 pid, const QString &host)
         .arg(host);
 }
 const char *const noChart = QT_TRANSLATE_NOOP("RealTimeController", "pas de graphique");
+QString connectionLost(int seconds)
+{
+    return translated(QT_TRANSLATE_NOOP("RealTimeController",
+                                        "Connexion perdue pendant %1 s : l'enregistrement Temps-Réel a une lacune."))
+        .arg(seconds);
+}
 } // namespace text
 using text::translated;
+
+// A sample whose four channels had no reading.
+constexpr std::uint8_t kNoReadingOnAnyChannel = 0xF0;
 
 // The window of a recording brought back from its journal: it asks to be saved when it
 // closes, and its journal goes once the user has decided.
@@ -180,7 +189,27 @@ void RealTimeController::setRunning(bool running)
 
 void RealTimeController::onConnectionChanged(bool connected)
 {
-    if (connected && m_window)
+    if (!connected) {
+        if (m_recording.running() && m_lostAtMs < 0) {
+            m_lostAtMs = m_context.session.clock().tickMs();
+            m_lostAt = toDayCount(m_context.session.clock().now());
+        }
+        return;
+    }
+    if (m_lostAtMs >= 0) {
+        const qint64 lostMs = m_context.session.clock().tickMs() - m_lostAtMs;
+        m_lostAtMs = -1;
+        // The samples missed are a gap in the curve, never a line across it: one sample
+        // without readings at the moment the meter went away.
+        if (m_recording.running() && m_window) {
+            LiveSample gap;
+            gap.time = m_lostAt;
+            gap.channelStatus = kNoReadingOnAnyChannel;
+            appendSample(gap);
+            m_context.host.showStatus(text::connectionLost(int((lostMs + 500) / 1000)));
+        }
+    }
+    if (m_window)
         m_window->setClearEnabled(!m_recording.running());
 }
 
@@ -285,7 +314,10 @@ bool RealTimeController::appendSample(const LiveSample &sample)
         return false;
     const RealTimeRecording::Appended a = m_recording.append(g->model(), sample);
     g->showExtremes(a.maxText, a.minText);
-    g->redrawChartData();
+    if (g->keepSampleInView(m_recording.recordedCount() - 1))
+        g->redrawChart();
+    else
+        g->redrawChartData();
     g->showDataCount(QString::number(m_recording.recordedCount()));
     m_recording.setUnsaved(true);
     if (m_journal.isOpen() && !m_journal.append(sample, m_context.session.clock().tickMs())) {
@@ -475,6 +507,7 @@ bool RealTimeController::restore(const QString &path, const JournalContent &cont
     for (const JournalAlarm &a : content.alarms)
         if (a.marked)
             markAlarm(m, m_graphs.annotations(), a);
+    g->fitShownData();
     g->followSplitState();
     g->showStatistics();
     g->rebuildChart();

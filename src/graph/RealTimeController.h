@@ -78,6 +78,9 @@ private:
     QPointer<TfrmGraph> m_window;
     JournalFolder *m_journals;
     RecordingJournal m_journal;
+    // When the meter went away during a recording (clock ticks), until it is back; -1: not.
+    qint64 m_lostAtMs = -1;
+    double m_lostAt = 0; // the same as a day count
 };
 
 } // namespace qx

@@ -3,6 +3,7 @@
 
 #include "chart/ChartModel.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qx {
@@ -11,6 +12,8 @@ namespace {
 
 constexpr double kLimit = 1e12;
 constexpr int kMostSteps = 10;
+// The share of a band's span left free beyond its data on either side.
+constexpr double kFitMargin = 0.02;
 // The steps of one decade, in tenths of its power of ten.
 constexpr int kMantissas[] = {10, 20, 25, 50};
 
@@ -66,7 +69,9 @@ bool fitBandScales(ChartModel &chart, int band)
         double lo = 0, hi = 0;
         if (!chart.dataRangeY(b, lo, hi))
             continue;
-        const std::optional<FittedScale> s = fitScale(lo, hi);
+        // A little room beyond the extremes, so that none of them sits on the frame.
+        const double margin = (hi - lo) * kFitMargin;
+        const std::optional<FittedScale> s = fitScale(lo - margin, hi + margin);
         if (!s)
             continue;
         chart.setWorkingAxis(b);
@@ -77,6 +82,26 @@ bool fitBandScales(ChartModel &chart, int band)
     }
     chart.setWorkingAxis(0);
     return changed;
+}
+
+bool keepInView(ChartModel &chart, int series, double value)
+{
+    const int band = chart.bandOfSeries(series);
+    const AxisBand &b = chart.band(band);
+    if (b.scaleMode != kScaleManual || !std::isfinite(value) || (value >= b.minY && value <= b.maxY))
+        return false;
+    const double oldMin = b.minY, oldMax = b.maxY;
+    const double lo = std::min(oldMin, value);
+    const double hi = std::max(oldMax, value);
+    const double margin = (hi - lo) * kFitMargin;
+    const std::optional<FittedScale> s = fitScale(value < oldMin ? lo - margin : lo, value > oldMax ? hi + margin : hi);
+    if (!s)
+        return false;
+    chart.setWorkingAxis(band);
+    chart.setMinY(std::min(s->minimum, oldMin));
+    chart.setMaxY(std::max(s->maximum, oldMax));
+    chart.setWorkingAxis(0);
+    return true;
 }
 
 } // namespace qx

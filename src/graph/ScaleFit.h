@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// "Ajuster Y": a band's scale around its data, on a step a reader takes in at a glance.
+// "Ajuster Y": a band's scale around its data, on a step a reader takes in at a glance,
+// with a little room beyond its extremes.
 #include <optional>
 
 namespace qx {
@@ -23,5 +24,9 @@ std::optional<FittedScale> fitScale(double lo, double hi);
 // the values of its series, null values left out; a band without values keeps its scale.
 // The working axis is left at 0. True when any scale changed.
 bool fitBandScales(ChartModel &chart, int band = -1);
+
+// Grows the manual scale of the band of `series` so that `value` is in view, with a little
+// room beyond it; the band never shrinks. True when it changed.
+bool keepInView(ChartModel &chart, int series, double value);
 
 } // namespace qx

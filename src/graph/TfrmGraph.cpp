@@ -73,6 +73,9 @@ const char *const minimum = "MIN";
 const char *const average = QT_TRANSLATE_NOOP("TfrmGraph", "MOY");
 const char *const averageNote = QT_TRANSLATE_NOOP("TfrmGraph", "MOY:");
 QString translated(const char *source) { return QCoreApplication::translate("TfrmGraph", source); }
+// Above a printed chart, under its name.
+const char *const paperDetails =
+    QT_TRANSLATE_NOOP("TfrmGraph", "Début : %1    Intervalle : %2    Nombre de données : %3");
 } // namespace text
 
 struct GridColumn {
@@ -210,6 +213,10 @@ void TfrmGraph::buildLayout()
     graphLayout->setContentsMargins(0, 0, 0, 0);
     m_chart = new ChartControl(m_graphPanel);
     m_chart->setObjectName("PESGraph1");
+    m_chart->setPaperHeading([this] { return paperHeading(); });
+    // A window made smaller than its bands need scrolls in the work area rather than
+    // squeezing them.
+    connect(m_chart, &ChartControl::minimumHeightChanged, this, &TfrmGraph::keepBandsReadable);
     graphLayout->addWidget(m_chart);
     m_readout = new QLabel(m_graphPanel);
     m_readout->setObjectName("Panel12");
@@ -443,6 +450,10 @@ void TfrmGraph::buildStatistic(QWidget *host)
         g->addWidget(readOnlyField(m_statistic, QString("txtT%1Min").arg(ch), "***.* ", 0), r, 3);
         g->addWidget(m_texts.bind(new QLabel(m_statistic), "text", text::average), r, 4);
         g->addWidget(readOnlyField(m_statistic, QString("txtT%1Avg").arg(ch), "***.* ", 0), r, 5);
+        // The values are in °C, whatever unit the meter showed.
+        auto *unit = new QLabel(QStringLiteral("°C"), m_statistic);
+        unit->setObjectName(QString("lblT%1Unit").arg(ch));
+        g->addWidget(unit, r, 6);
     }
     g->setColumnStretch(1, 3);
     g->setColumnStretch(3, 3);
@@ -606,7 +617,9 @@ void TfrmGraph::storeTemplate()
 {
     const QString path = m_context.folders.chartTemplateToSave();
     QDir().mkpath(QFileInfo(path).path());
-    storeChartFile(path);
+    QString error;
+    if (!storeChartTemplate(model(), path, &error))
+        m_context.dialogs.message(this, error);
 }
 
 void TfrmGraph::showInterval(int seconds)
@@ -691,7 +704,8 @@ void TfrmGraph::onMouseMove()
 {
     const QPoint p = m_chart->mousePosition();
     const QRect r = m_chart->plotRect();
-    const QPointF v = m_chart->pixelToValue(0, p.x(), p.y());
+    // Each band reads with its own scale.
+    const QPointF v = m_chart->pixelToValue(m_chart->bandAt(p.y()), p.x(), p.y());
     if (p.x() >= r.left() && p.x() <= r.right() && p.y() >= r.top() && p.y() <= r.bottom())
         m_readout->setText(fixedText(v.y(), 1) + '@' + timeText(v.x()));
 }
@@ -719,7 +733,7 @@ void TfrmGraph::onChartClick()
     const QRect r = m_chart->plotRect();
     if (p.x() < r.left() || p.x() > r.right() || p.y() < r.top() || p.y() > r.bottom())
         return;
-    const QPointF v = m_chart->pixelToValue(0, p.x(), p.y());
+    const QPointF v = m_chart->pixelToValue(m_chart->bandAt(p.y()), p.x(), p.y());
     ChartModel &m = model();
     const int color = m_context.settings.annoColor;
     if (tool == kToolCross) {
@@ -770,7 +784,9 @@ void TfrmGraph::optionGraph()
     ChartModel &m = model();
     const double minX = m.getMinX();
     const double maxX = m.getMaxX();
-    customizeChart();
+    // Cancelled, the chart stays exactly as it was: every band keeps its own scale.
+    if (!customizeChart())
+        return;
     m.setScaleModeX(kScaleManual);
     m.setMinX(minX);
     m.setMaxX(maxX);
@@ -843,6 +859,42 @@ void TfrmGraph::fitY(int band)
         return;
     undoZoom();
     m_chart->redraw();
+}
+
+void TfrmGraph::keepBandsReadable()
+{
+    if (QMdiSubWindow *sub = childFrame(this))
+        sub->setMinimumHeight(std::max(0, sub->height() - m_chart->height()) + m_chart->minimumSizeHint().height());
+}
+
+QString TfrmGraph::paperHeading() const
+{
+    const QString start = field(QStringLiteral("txtStartTime"))->text();
+    const QString count = field(QStringLiteral("txtDataNo"))->text();
+    const QString interval = m_minutes->currentText().isEmpty() && m_seconds->currentText().isEmpty()
+                                 ? QString()
+                                 : m_minutes->currentText() + QLatin1Char(':') + m_seconds->currentText();
+    return windowTitle().trimmed() + QLatin1Char('\n') + text::translated(text::paperDetails).arg(start, interval, count);
+}
+
+void TfrmGraph::fitShownData()
+{
+    if (m_context.settings.autoFitY)
+        fitBandScales(model());
+}
+
+bool TfrmGraph::keepSampleInView(int point)
+{
+    if (!m_context.settings.autoFitY)
+        return false;
+    ChartModel &m = model();
+    bool changed = false;
+    for (int s = 0; s < m.seriesCount(); ++s) {
+        const float y = m.getY(s, point);
+        if (y != m.nullY())
+            changed = keepInView(m, s, y) || changed;
+    }
+    return changed;
 }
 
 void TfrmGraph::chooseFont()

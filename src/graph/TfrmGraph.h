@@ -129,6 +129,18 @@ public:
 
     // "Ajuster Y": every band's scale (or only `band`'s) fitted to its data; the zoom goes.
     void fitY(int band = -1);
+    // Data just shown (a data set, a file, a table, a restored recording): fitted as
+    // "Ajuster Y" would, when the user keeps "Ajuster Y automatiquement" on.
+    void fitShownData();
+    // What a printed chart says above it: the window's name, the start, the interval and
+    // the number of values.
+    QString paperHeading() const;
+    // The window keeps the height its chart's bands need (the work area scrolls instead).
+    void keepBandsReadable();
+    // A new sample of a recording: with "Ajuster Y automatiquement" on, the bands of its
+    // channels grow to keep it in view. True when a scale changed (the chart is then to
+    // be drawn anew, not only its new points).
+    bool keepSampleInView(int point);
 
     // The graph save of this window's chart; false when nothing was saved.
     bool saveChart();

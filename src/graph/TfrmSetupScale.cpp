@@ -2,6 +2,7 @@
 #include "TfrmSetupScale.h"
 
 #include "DialogButtons.h"
+#include "ui/Dialogs.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -17,6 +18,7 @@ TfrmSetupScale::TfrmSetupScale(QWidget *parent) : QDialog(parent)
 {
     setObjectName("frmSetupScale");
     setWindowTitle(tr("Réglage échelle axe Y"));
+    fitCaption(*this);
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     auto *layout = new QVBoxLayout(this);
     auto *outer = new QGroupBox(windowTitle(), this);

@@ -41,6 +41,29 @@ inline QString workingFolderUnavailable(const QString &folder, const QString &re
     return QCoreApplication::translate("DataLogger", "Impossible de créer le dossier %1.\n%2").arg(folder, reason);
 }
 inline QString nothingToSave() { return QCoreApplication::translate("DataLogger", "Aucun jeu de données à enregistrer."); }
+// A collection that could not be opened: the file and why.
+inline QString collectionNotOpened(const QString &file, const QString &reason)
+{
+    return QCoreApplication::translate("DataLogger", "Le fichier %1 n'a pas pu être ouvert comme fichier collection :\n%2")
+        .arg(file, reason);
+}
+inline QString collectionUnreadable()
+{
+    return QCoreApplication::translate("DataLogger", "il ne peut pas être lu.");
+}
+inline QString collectionEmpty() { return QCoreApplication::translate("DataLogger", "il est vide."); }
+inline QString collectionTooLarge()
+{
+    return QCoreApplication::translate("DataLogger", "il est plus grand que la mémoire de l'appareil.");
+}
+inline QString collectionNoSets()
+{
+    return QCoreApplication::translate("DataLogger", "il ne contient aucun jeu de données.");
+}
+inline QString collectionTooManySets()
+{
+    return QCoreApplication::translate("DataLogger", "il annonce plus de jeux de données que l'appareil ne peut en tenir.");
+}
 // The code follows the "=" at once: "...code d'erreur =1005".
 inline QString errorCode(int code)
 {

@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QProgressBar>
@@ -76,8 +77,11 @@ void DataLoggerController::loadData()
     }
     openDataLoggerWindow();
     const LoadResult result = m_logger.finishLoad();
-    if (result.parsed)
+    if (result.parsed) {
+        m_collectionFile.clear(); // the sets come from the meter now
+        showCollectionName();
         fillDataSetGrid();
+    }
     if (result.showFirstSet)
         showDataSet(0);
     if (!result.message.isEmpty())
@@ -94,8 +98,11 @@ bool DataLoggerController::saveCollection()
     if (file.isEmpty())
         return false;
     QString error;
-    if (m_logger.saveCollection(file, &error))
+    if (m_logger.saveCollection(file, &error)) {
+        m_collectionFile = file;
+        showCollectionName();
         return true;
+    }
     message(loggerText::collectionNotSaved(QDir::toNativeSeparators(file), error));
     return false;
 }
@@ -103,32 +110,56 @@ bool DataLoggerController::saveCollection()
 void DataLoggerController::openCollection()
 {
     updateFolders();
-    openDataLoggerWindow();
+    // An open window comes forward first; a new one is made only for sets to show, so a
+    // cancelled choice or a refused file leaves no empty window behind.
+    if (m_window)
+        openDataLoggerWindow();
     const QString folder = collectionBaseFolder(m_context.folders.data, m_context.folders.programFolder());
     const QString file = m_context.dialogs.openFileName(m_context.host.frameWindow(), folder, collectionOpenFilter());
     if (file.isEmpty())
         return;
-    showCollection(file);
+    openCollectionFile(file);
 }
 
-void DataLoggerController::openCollection(const QString &file)
+bool DataLoggerController::openCollectionFile(const QString &file)
 {
     updateFolders();
-    openDataLoggerWindow();
-    showCollection(file);
-}
-
-void DataLoggerController::showCollection(const QString &file)
-{
     const OpenResult result = m_logger.openCollection(file);
-    if (result.parsed())
-        fillDataSetGrid();
+    if (!result.parsed()) {
+        message(loggerText::collectionNotOpened(QDir::toNativeSeparators(file), notOpenedReason(result)));
+        return false;
+    }
+    rememberRecentFile(m_context.settings, file);
+    m_collectionFile = file;
+    openDataLoggerWindow();
+    showCollectionName();
+    fillDataSetGrid();
     if (result.status == OpenResult::FolderUnavailable)
         message(result.folder);
-    else if (result.status == OpenResult::Opened)
+    else
         showDataSet(0);
     if (!result.workingCopyError.isEmpty())
         message(result.workingCopyError);
+    return true;
+}
+
+QString DataLoggerController::notOpenedReason(const OpenResult &result)
+{
+    if (result.status == OpenResult::NotParsed)
+        return result.parseCode == kParseTooManySets ? loggerText::collectionTooManySets() : loggerText::collectionNoSets();
+    switch (result.read) {
+    case CollectionRead::Empty: return loggerText::collectionEmpty();
+    case CollectionRead::TooLarge: return loggerText::collectionTooLarge();
+    default: return loggerText::collectionUnreadable();
+    }
+}
+
+void DataLoggerController::showCollectionName()
+{
+    if (m_window)
+        m_window->setCaption(kDataLoggerCaption,
+                             m_collectionFile.isEmpty() ? QString()
+                                                        : QStringLiteral(" - ") + QFileInfo(m_collectionFile).fileName());
 }
 
 void DataLoggerController::fillDataSetGrid()
@@ -185,6 +216,7 @@ void DataLoggerController::showDataSet(int n)
     g->initChart(kSetSeries, kSetMaxY, kSetMinY, v.end, v.start, v.points);
     g->followSplitState();
     fillChartWithDataSet(m_store, n, g->model());
+    g->fitShownData();
     g->showStatistics();
     g->showStartTime(v.startText);
     // An interval of more than 60 minutes has no item: the minutes box shows nothing.
@@ -241,6 +273,7 @@ void DataLoggerController::outputToGraph()
     g->model().setYArray(y.data(), y.size());
     progress.reset();
     restoreChild(g);
+    g->fitShownData();
     g->showStatistics();
     g->chart()->reinitialize();
     g->chart()->redraw();

@@ -39,8 +39,8 @@ public:
     // The collection branch of the open command: opens the data logger window, asks for
     // the file, reads and shows it.
     void openCollection();
-    // The same with the file already chosen (a file named on the command line).
-    void openCollection(const QString &file);
+    // The same for a file already chosen (the recent files); false when it was refused.
+    bool openCollectionFile(const QString &file);
     // The table-to-graph button: the active table window becomes a new graph window.
     void outputToGraph();
 
@@ -60,15 +60,18 @@ private:
     void end() override;
     bool graphCloseQuery(TfrmGraph &window) override;
     void updateFolders();
-    // Reads the collection into the grid and shows its first data set, or says why not.
-    void showCollection(const QString &file);
     void message(const QString &text);
+    // Why a collection was not opened, for the user.
+    static QString notOpenedReason(const OpenResult &result);
+    // The window's caption names the collection file its sets come from, if any.
+    void showCollectionName();
 
     GraphWindows &m_graphs;
     WindowContext &m_context;
     DataSetStore &m_store;
     DataLogger m_logger;
     QPointer<TfrmGraph> m_window;
+    QString m_collectionFile; // opened or saved last; empty after a download
     QPointer<TfrmScope> m_progress;
     BusyCursor m_busyCursor;
 };

@@ -24,10 +24,11 @@ TableModel::~TableModel() = default;
 
 QStringList TableModel::headings()
 {
-    // English in French too, as the program shows them; German has its own.
+    // English in French too, as the program shows them; German has its own. The values
+    // are in °C, whatever unit the meter showed.
     return {QCoreApplication::translate("TableModel", "No"), QCoreApplication::translate("TableModel", "Date"),
-            QCoreApplication::translate("TableModel", "Time"), QStringLiteral("T1"), QStringLiteral("T2"),
-            QStringLiteral("T3"), QStringLiteral("T4")};
+            QCoreApplication::translate("TableModel", "Time"), QStringLiteral("T1 (°C)"), QStringLiteral("T2 (°C)"),
+            QStringLiteral("T3 (°C)"), QStringLiteral("T4 (°C)")};
 }
 
 int TableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -15,6 +16,9 @@ namespace qx {
 namespace {
 
 constexpr int kRowHeight = 18;
+constexpr int kLeastTableWidth = 520;
+constexpr int kTableHeight = 400;
+constexpr int kWindowFrameRoom = 16; // the child window's borders
 
 // The row number column looks like the heading: it is the grid's fixed column.
 class FixedColumnDelegate final : public QStyledItemDelegate {
@@ -64,8 +68,20 @@ TfrmList *createTableWindow(WindowHost &host, const QString &caption)
     list->setWindowTitle(caption);
     QMdiSubWindow *sub = host.addChild(list);
     sub->setWindowTitle(caption);
-    sub->resize(520, 400);
+    // Wide enough for every column of a reading (T1 to T4 included), as high as fits. The
+    // columns never get narrower than they are laid out now, nor than a typical reading.
+    QTableView *grid = list->grid();
+    int width = 0;
+    const QStringList typical = {QStringLiteral("000000"), QStringLiteral("00/00/0000"), QStringLiteral("00:00:00 PM"),
+                                 QStringLiteral("-0000.0"), QStringLiteral("-0000.0"), QStringLiteral("-0000.0"),
+                                 QStringLiteral("-0000.0")};
+    for (int c = 0; c < TableModel::kColumns; ++c)
+        width += std::max({GridColumnFit::cellWidth(*grid, typical[c]), grid->columnWidth(c),
+                           GridColumnFit::cellWidth(*grid, list->model().headerData(c, Qt::Horizontal).toString())});
+    width += grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * grid->frameWidth() + kWindowFrameRoom;
+    sub->resize(std::max(width, kLeastTableWidth), kTableHeight);
     sub->show();
+    placeInside(sub, host.clientSize());
     return list;
 }
 

@@ -6,6 +6,7 @@
 #include "ui/WindowContext.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -312,7 +313,22 @@ void TfrmPanel::recFullTimerTick()
     m_elements.value("imgFULL")->setVisible(on);
 }
 
-void TfrmPanel::setNoConnection(bool shown) { m_noConnection->setVisible(shown); }
+void TfrmPanel::setNoConnection(bool shown)
+{
+    m_noConnection->setVisible(shown);
+    // The readings last received stay, dimmed, so they are not taken for current ones.
+    constexpr double kDimmed = 0.25;
+    for (std::size_t i = 0; i < m_digits.size() + m_smallDigits.size(); ++i) {
+        QLabel *digit = i < m_digits.size() ? m_digits[i] : m_smallDigits[i - m_digits.size()];
+        if (!shown) {
+            digit->setGraphicsEffect(nullptr);
+            continue;
+        }
+        auto *dim = new QGraphicsOpacityEffect(digit);
+        dim->setOpacity(kDimmed);
+        digit->setGraphicsEffect(dim);
+    }
+}
 
 bool TfrmPanel::closeQuery()
 {

@@ -6,6 +6,7 @@
 #include "ui/WindowContext.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -47,6 +48,15 @@ const char *const invalidInput = "Invalid Input";
 const char *const passwordError = "Password error !!";
 // The text that could not be taken as a whole number.
 const char *const notAnInteger = "'%1' is not a valid integer value";
+// The question before the logger memory is erased, in the interface language: the count
+// is the one last read from the meter, when there is one.
+const char *const eraseQuestion =
+    QT_TRANSLATE_NOOP("TfrmSetup", "Effacer la mémoire de l'appareil ? Les %1 jeux de données seront perdus.");
+const char *const eraseOneQuestion =
+    QT_TRANSLATE_NOOP("TfrmSetup", "Effacer la mémoire de l'appareil ? Le jeu de données sera perdu.");
+const char *const eraseUnknownQuestion = QT_TRANSLATE_NOOP(
+    "TfrmSetup", "Effacer la mémoire de l'appareil ? Les jeux de données qu'elle contient seront perdus.");
+QString translated(const char *source) { return QCoreApplication::translate("TfrmSetup", source); }
 } // namespace text
 
 // The information group's fields with their labels, in the order they are shown.
@@ -65,6 +75,7 @@ constexpr InfoField kInfoFields[] = {
     {"txtT4offset", "T4 offset:"},        {"txtSleepTime", "time to off:"},
 };
 constexpr int kMeterTimeRow = 1;
+constexpr std::size_t kDataSetsRow = 3;
 
 const QColor kGreen(0, 128, 0);
 const QColor kRed(255, 0, 0);
@@ -173,7 +184,10 @@ void TfrmSetup::buildSettings(QVBoxLayout *settings)
     intervalLayout->addLayout(buttonRow(interval, intervalStatus), 1, 0, 1, 4);
     settings->addWidget(intervalGroup);
 
-    QPushButton *erase = addButton("Button3", text::erase, [this] { m_setup.erase(); });
+    QPushButton *erase = addButton("Button3", text::erase, [this] {
+        if (eraseAgreed())
+            m_setup.erase();
+    });
     settings->addLayout(buttonRow(erase, addStatus(SetupOperation::Erase, "lblOK3")));
 
     auto *defaultGroup = new QGroupBox(qs(text::defaultGroup), this);
@@ -184,7 +198,10 @@ void TfrmSetup::buildSettings(QVBoxLayout *settings)
     defaultLayout->addLayout(buttonRow(defaults, defaultsStatus));
     settings->addWidget(defaultGroup);
 
-    QPushButton *all = addButton("Button6", text::setupAll, [this] { m_setup.setupAll(); });
+    QPushButton *all = addButton("Button6", text::setupAll, [this] {
+        if (eraseAgreed())
+            m_setup.setupAll();
+    });
     QFont big = all->font();
     big.setBold(true);
     big.setPointSize(kSetupAllPointSize);
@@ -289,6 +306,22 @@ void TfrmSetup::runOperation(const std::function<void()> &operation)
         else
             close();
     }
+}
+
+bool TfrmSetup::eraseAgreed()
+{
+    // The number of sets is the one last read into the information group; the meter is not
+    // asked again for it.
+    bool known = false;
+    const int sets = m_infoFields[kDataSetsRow]->text().toInt(&known);
+    QString question;
+    if (known && sets == 1)
+        question = text::translated(text::eraseOneQuestion);
+    else if (known && sets > 1)
+        question = text::translated(text::eraseQuestion).arg(sets);
+    else
+        question = text::translated(text::eraseUnknownQuestion);
+    return m_context.dialogs.question(this, question, Dialogs::Yes | Dialogs::No) == Dialogs::Yes;
 }
 
 bool TfrmSetup::closeQuery() { return !m_running; }

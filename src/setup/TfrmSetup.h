@@ -57,6 +57,8 @@ private:
     // The operation's status label, "OK" in green until it runs.
     QLabel *addStatus(SetupOperation operation, const char *name);
     QLineEdit *addEdit(const char *name, const char *text, bool readOnly = false);
+    // The user's yes before the logger memory is erased (alone or by Setup All).
+    bool eraseAgreed();
     // Runs an operation with the operation buttons disabled.
     void runOperation(const std::function<void()> &operation);
     QLabel *statusOf(SetupOperation operation) const;

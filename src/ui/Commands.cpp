@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QKeySequence>
 #include <QStyle>
 #include <QToolButton>
 
@@ -62,6 +63,19 @@ const CommandText kCommands[] = {
      QT_TRANSLATE_NOOP("Commands", "Alarme : cliquer pour l'acquitter"), QStyle::SP_MessageBoxWarning, true},
     {Command::ExportWorkbook, "ExportWorkbook1", QT_TRANSLATE_NOOP("Commands", "Exporter vers un classeur…"), nullptr,
      QStyle::SP_CustomBase, false},
+    {Command::AutoFitY, "AutoFitY1", QT_TRANSLATE_NOOP("Commands", "Ajuster Y automatiquement"), nullptr,
+     QStyle::SP_CustomBase, true},
+};
+
+// The keys every desktop program gives these commands.
+struct CommandKey {
+    Command command;
+    QKeySequence::StandardKey key;
+};
+const CommandKey kStandardKeys[] = {
+    {Command::Open, QKeySequence::Open},   {Command::Save, QKeySequence::Save},
+    {Command::Print, QKeySequence::Print}, {Command::Exit, QKeySequence::Quit},
+    {Command::Contents, QKeySequence::HelpContents},
 };
 
 } // namespace
@@ -79,6 +93,17 @@ Commands::Commands(QObject *parent) : QObject(parent)
         a->setCheckable(c.checkable);
         m_actions[std::size_t(c.command)] = a;
     }
+    for (const CommandKey &k : kStandardKeys)
+        action(k.command)->setShortcuts(k.key);
+    // Where the platform has no standard key for them, the usual ones.
+    if (action(Command::Exit)->shortcuts().isEmpty())
+        action(Command::Exit)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    if (action(Command::Contents)->shortcuts().isEmpty())
+        action(Command::Contents)->setShortcut(QKeySequence(Qt::Key_F1));
+    action(Command::Run)->setShortcut(QKeySequence(Qt::Key_F5));
+    action(Command::Stop)->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
+    action(Command::PrintPreview)->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    action(Command::AutoFitY)->setChecked(true);
     retranslate();
     // As at start: no meter, no recording, no window.
     action(Command::ControlPanel)->setChecked(true);
@@ -119,8 +144,9 @@ void Commands::setConnected(bool connected)
         setEnabled(Command::LoadData, true);
         realTimeWindowShown();
     } else {
+        // A recording can always be stopped, with or without its meter.
         setEnabled(Command::Run, false);
-        setEnabled(Command::Stop, false);
+        setEnabled(Command::Stop, m_recording);
         setEnabled(Command::LoadData, false);
     }
 }
@@ -128,7 +154,8 @@ void Commands::setConnected(bool connected)
 void Commands::setRecording(bool running)
 {
     m_recording = running;
-    setEnabled(Command::Run, !running);
+    // Stopped while the meter is away: Run waits for it.
+    setEnabled(Command::Run, !running && m_connected);
     setEnabled(Command::Stop, running);
 }
 

@@ -36,8 +36,9 @@ enum class Command {
     Alarms,         // the alarm rules dialog
     AlarmIndicator, // lit while an alarm is active or not acknowledged; acknowledges
     ExportWorkbook,
+    AutoFitY,
 };
-inline constexpr int kCommandCount = int(Command::ExportWorkbook) + 1;
+inline constexpr int kCommandCount = int(Command::AutoFitY) + 1;
 
 class Commands : public QObject {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -30,6 +31,17 @@ QString filterSuffix(const QString &qtFilter)
     if (!pattern.startsWith(QStringLiteral("*.")) || pattern.size() < 3 || pattern.indexOf(QLatin1Char('*'), 1) >= 0)
         return {};
     return pattern.mid(2);
+}
+
+void fitCaption(QWidget &window)
+{
+    // The window manager's title font is not known: the application's, bold, is close.
+    QFont font = window.font();
+    font.setBold(true);
+    constexpr int kTitleBarButtons = 150; // icon, close, and the window manager's margins
+    const int needed = QFontMetrics(font).horizontalAdvance(window.windowTitle()) + kTitleBarButtons;
+    if (window.minimumWidth() < needed)
+        window.setMinimumWidth(needed);
 }
 
 bool saveFirst(Dialogs &dialogs, QWidget *parent, const QString &question, const std::function<bool()> &save)
@@ -166,7 +178,7 @@ void QtDialogs::printPreview(QWidget *parent, QPrinter &printer, const std::func
     dialog.exec();
 }
 
-void QtDialogs::openExternal(const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+bool QtDialogs::openExternal(const QString &path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 
 } // namespace qx
 

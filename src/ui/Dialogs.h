@@ -43,8 +43,8 @@ public:
     // The print preview of what `paint` puts on the printer, run again whenever the preview
     // needs its pages (and for a print started from the preview).
     virtual void printPreview(QWidget *parent, QPrinter &printer, const std::function<void(QPrinter &)> &paint) = 0;
-    // Opens a file with the system's default viewer.
-    virtual void openExternal(const QString &path) = 0;
+    // Opens a file with the system's default viewer; false when none could.
+    virtual bool openExternal(const QString &path) = 0;
     // Runs one of the program's own modal dialogs; returns its QDialog result code.
     virtual int execDialog(QDialog &dialog) = 0;
 };
@@ -59,6 +59,10 @@ QString filterSuffix(const QString &qtFilter);
 // The "save first?" question with Yes, No and Cancel; Yes runs `save`. True when the
 // caller may go on: saved, or No. False on Cancel and on a save that did not happen.
 bool saveFirst(Dialogs &dialogs, QWidget *parent, const QString &question, const std::function<bool()> &save);
+
+// Makes a window at least wide enough for its title bar to show its whole caption beside
+// the title bar's buttons (a German caption is often the longest).
+void fitCaption(QWidget &window);
 
 // The real dialogs of Qt.
 class QtDialogs final : public Dialogs {
@@ -75,7 +79,7 @@ public:
     bool print(QWidget *parent, QPrinter &printer) override;
     bool printerSetup(QWidget *parent, QPrinter &printer) override;
     void printPreview(QWidget *parent, QPrinter &printer, const std::function<void(QPrinter &)> &paint) override;
-    void openExternal(const QString &path) override;
+    bool openExternal(const QString &path) override;
     int execDialog(QDialog &dialog) override;
 };
 

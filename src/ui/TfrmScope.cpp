@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TfrmScope.h"
 
+#include "Dialogs.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -103,6 +105,13 @@ QStringList TfrmScope::visibleControls() const
         if (!w->isHidden())
             names << w->objectName();
     return names;
+}
+
+void TfrmScope::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange)
+        fitCaption(*this);
 }
 
 void TfrmScope::showEvent(QShowEvent *event)

@@ -44,6 +44,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Each use gives its own caption: the window widens for it.
+    void changeEvent(QEvent *event) override;
 
 private:
     QGroupBox *m_group = nullptr;

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QMdiSubWindow>
+#include <algorithm>
 
 namespace qx {
 
@@ -27,6 +28,19 @@ void restoreChild(QWidget *content)
         frame->showNormal();
     else
         content->showNormal();
+}
+
+void placeInside(QMdiSubWindow *frame, const QSize &client)
+{
+    if (!frame || client.isEmpty())
+        return;
+    // No larger than the work area unless its content cannot do with less (the area then
+    // scrolls), and moved in so that its top left corner and as much as fits are seen.
+    const QSize least = frame->minimumSizeHint().expandedTo(frame->minimumSize());
+    const QSize size = frame->size().boundedTo(client).expandedTo(least);
+    const int x = std::clamp(frame->x(), 0, std::max(0, client.width() - size.width()));
+    const int y = std::clamp(frame->y(), 0, std::max(0, client.height() - size.height()));
+    frame->setGeometry(x, y, size.width(), size.height());
 }
 
 QWidget *SingleWindow::show(const std::function<QWidget *()> &create)

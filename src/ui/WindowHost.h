@@ -55,6 +55,8 @@ public:
 QMdiSubWindow *childFrame(QWidget *content);
 // Shows a child window as it was before it was minimised or maximised.
 void restoreChild(QWidget *content);
+// Puts a new child window inside the visible work area of `client` size.
+void placeInside(QMdiSubWindow *frame, const QSize &client);
 
 // A window of which there is at most one: restored when it exists, created otherwise.
 // Its menu item, if any, is checked while the window exists.

@@ -3,6 +3,7 @@
 // connection shown as it changes, the settings kept across runs, and closing.
 #include "core/Settings.h"
 #include "graph/RealTimeController.h"
+#include "files/FileCommands.h"
 #include "support/MainHarness.h"
 
 #include <QDir>
@@ -16,7 +17,11 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTableView>
+#include <QHeaderView>
 #include <QTemporaryDir>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 #include <QToolButton>
 
@@ -54,12 +59,12 @@ private slots:
         QCOMPARE(titles, QStringList({"&Fichier", "Temps réel", "&Enregistrement de données", "&Affichage",
                                       "&Fenêtre", "&Aide"}));
         QCOMPARE(menuLayout(h.find<QMenu>("File1")),
-                 QStringList({"&Ouvrir", "&Enregistrer", "Exporter l'image…", "Exporter vers un classeur…", "-", "&Imprimer",
+                 QStringList({"&Ouvrir", "&Enregistrer", "Exporter l'image…", "Exporter vers un classeur…", "Fichiers récents", "-", "&Imprimer",
                               "Aperçu avant impression", "&Paramètres imprimante", "-", "Q&uitter"}));
         QCOMPARE(menuLayout(h.find<QMenu>("RealTime1")), QStringList({"Lancer", "Stop", "-", "Alarmes…"}));
         QCOMPARE(menuLayout(h.find<QMenu>("DataLogger1")), QStringList({"&Charger", "&Réglages"}));
         QCOMPARE(menuLayout(h.find<QMenu>("View1")),
-                 QStringList({"&Panneau de contrôle", "&Graph temps réel", "Langue"}));
+                 QStringList({"&Panneau de contrôle", "&Graph temps réel", "-", "Ajuster Y automatiquement", "Langue"}));
         QCOMPARE(menuLayout(h.find<QMenu>("Language1")), QStringList({"Français", "English", "Deutsch"}));
         QCOMPARE(menuLayout(h.find<QMenu>("Help1")), QStringList({"&Contenus", "-", "&A propos"}));
         QVERIFY(!h.action("Run1")->isEnabled());
@@ -243,7 +248,8 @@ private slots:
         QCOMPARE(determineDataFolder(QString()), QString());
     }
 
-    void childBeyondTheEdgeShowsNoScrollBars()
+    // A child window reaching beyond the work area can be scrolled to.
+    void childBeyondTheEdgeCanBeScrolledTo()
     {
         MainHarness h;
         h.main->show();
@@ -253,8 +259,45 @@ private slots:
         sub->show();
         sub->move(h.main->mdiArea()->width() - 50, h.main->mdiArea()->height() - 20);
         QApplication::processEvents();
-        QVERIFY(!h.main->mdiArea()->horizontalScrollBar()->isVisible());
-        QVERIFY(!h.main->mdiArea()->verticalScrollBar()->isVisible());
+        QVERIFY(h.main->mdiArea()->horizontalScrollBar()->isVisible());
+        QVERIFY(h.main->mdiArea()->verticalScrollBar()->isVisible());
+    }
+
+    // New windows open inside the visible work area, a table wide enough for T1 to T4;
+    // the real-time window made again from the menu takes the size it had at start.
+    void newWindowsOpenInsideTheWorkArea()
+    {
+        MainHarness h;
+        h.main->resize(1000, 700);
+        h.main->show();
+        QApplication::processEvents();
+        QTemporaryDir folder;
+        QFile csv(folder.filePath("t.csv"));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("14/03/2026,09:30:00,-121.5,1022.0,OL,-3.5\r\n");
+        csv.close();
+        for (int i = 0; i < 6; ++i) { // QMdiArea would cascade them out of sight
+            QWidget *list = h.program->files().openSingleRecording(csv.fileName());
+            QVERIFY(list);
+            QApplication::processEvents();
+            // What is seen of the work area (the front panel, taller, makes it scroll).
+            const QRect area = h.main->mdiArea()->viewport()->rect();
+            const QRect frame = childFrame(list)->geometry();
+            QVERIFY2(area.contains(frame), qPrintable(QString("table %1 at %2,%3 %4x%5").arg(i).arg(frame.x()).arg(frame.y())
+                                                          .arg(frame.width()).arg(frame.height())));
+            auto *grid = list->findChild<QTableView *>("Grid1");
+            QVERIFY2(grid->horizontalHeader()->length() <= grid->viewport()->width(),
+                     qPrintable(QString("%1 > %2").arg(grid->horizontalHeader()->length()).arg(grid->viewport()->width())));
+        }
+
+        QMdiSubWindow *rt = childFrame(h.main->realTimeGraph());
+        const QSize atStart = rt->size();
+        h.dialogs.answer(Dialogs::No);
+        rt->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        h.action("RealTimeGraph1")->trigger();
+        QCOMPARE(childFrame(h.main->realTimeGraph())->size(), atStart);
+        QVERIFY(h.main->mdiArea()->viewport()->rect().contains(childFrame(h.main->realTimeGraph())->geometry().topLeft()));
     }
 
     // "&A propos": the about box, modal, on top and centred on the screen, gone once closed.
@@ -286,12 +329,110 @@ private slots:
         QVERIFY(!about);
     }
 
-    void helpOpensThePageBesideTheProgram()
+    // The keys every desktop program gives its commands.
+    void standardShortcuts_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("open") << "Open1" << "Ctrl+O";
+        QTest::newRow("save") << "Save1" << "Ctrl+S";
+        QTest::newRow("print") << "Print1" << "Ctrl+P";
+        QTest::newRow("preview") << "PrintPreview1" << "Ctrl+Shift+P";
+        QTest::newRow("quit") << "Exit1" << "Ctrl+Q";
+        QTest::newRow("help") << "Contents1" << "F1";
+        QTest::newRow("run") << "Run1" << "F5";
+        QTest::newRow("stop") << "Stop1" << "Shift+F5";
+    }
+    void standardShortcuts()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, keys);
+        MainHarness h;
+        QVERIFY2(h.action(qPrintable(action))->shortcuts().contains(QKeySequence(keys)),
+                 qPrintable(QKeySequence::listToString(h.action(qPrintable(action))->shortcuts())));
+    }
+
+    // "Fichiers récents" lists the files opened, the latest first, kept in the settings; a
+    // file gone since is said and leaves the list.
+    void recentFiles()
     {
         MainHarness h;
+        h.main->show();
+        QTemporaryDir folder;
+        const QString first = folder.filePath("first.ghf");
+        const QString second = folder.filePath("second.ghf");
+        for (const QString &file : {first, second})
+            QVERIFY(storeChartFile(defaultChartTemplate(), file, nullptr));
+        QMenu *file = h.find<QMenu>("File1");
+        QMenu *recent = h.find<QMenu>("RecentFiles1");
+        const auto entries = [&] {
+            emit file->aboutToShow();
+            QStringList out;
+            for (QAction *a : recent->actions())
+                out << a->text();
+            return out;
+        };
+        QCOMPARE(entries(), QStringList());
+        QVERIFY(!recent->menuAction()->isEnabled());
+        FileCommands &files = h.program->files();
+        QVERIFY(files.openSingleRecording(first));
+        QVERIFY(files.openSingleRecording(second));
+        QVERIFY(files.openSingleRecording(first));
+        QCOMPARE(entries(), QStringList({"&1 " + QDir::toNativeSeparators(first), "&2 " + QDir::toNativeSeparators(second)}));
+        QVERIFY(recent->menuAction()->isEnabled());
+
+        const int windows = h.main->mdiArea()->subWindowList().size();
+        recent->actions()[1]->trigger();
+        QCOMPARE(h.main->mdiArea()->subWindowList().size(), windows + 1);
+        QCOMPARE(h.main->mdiArea()->subWindowList().last()->windowTitle(), second);
+
+        QCOMPARE(entries(), QStringList({"&1 " + QDir::toNativeSeparators(second), "&2 " + QDir::toNativeSeparators(first)}));
+        QVERIFY(QFile::remove(first));
+        recent->actions()[1]->trigger();
+        QCOMPARE(h.dialogs.messages(), QStringList{"Le fichier " + QDir::toNativeSeparators(first)
+                                                   + " n'existe plus. Il a été retiré des fichiers récents."});
+        QCOMPARE(h.main->mdiArea()->subWindowList().size(), windows + 1);
+        QCOMPARE(entries(), QStringList({"&1 " + QDir::toNativeSeparators(second)}));
+
+        h.action("Exit1")->trigger();
+        QCOMPARE(h.settings.load().recentFiles, QStringList{second});
+    }
+
+    // The help page beside the program opens in the system's viewer; a missing page or
+    // no viewer at all is said in a box, not only on standard error.
+    void helpOpensThePageBesideTheProgram_data()
+    {
+        QTest::addColumn<bool>("page");
+        QTest::addColumn<bool>("viewer");
+        QTest::addColumn<int>("opened");
+        QTest::addColumn<QString>("message"); // its start
+        QTest::newRow("page and viewer") << true << true << 1 << QString();
+        QTest::newRow("no viewer") << true << false << 1 << QString("Aucun navigateur n'a pu ouvrir la page d'aide ");
+        QTest::newRow("no page") << false << true << 0 << QString("La page d'aide ");
+    }
+    void helpOpensThePageBesideTheProgram()
+    {
+        QFETCH(bool, page);
+        QFETCH(bool, viewer);
+        QFETCH(int, opened);
+        QFETCH(QString, message);
+        MainHarness h;
+        if (page) {
+            QFile help(h.programFolder.filePath("QX736HELP.htm"));
+            QVERIFY(help.open(QIODevice::WriteOnly));
+            help.write("<html></html>");
+        }
+        h.dialogs.setExternalViewer(viewer);
         h.action("Contents1")->trigger();
-        QCOMPARE(h.dialogs.opened().size(), 1);
-        QVERIFY(h.dialogs.opened().first().endsWith("/QX736HELP.htm"));
+        QCOMPARE(h.dialogs.opened().size(), opened);
+        if (opened)
+            QVERIFY(h.dialogs.opened().first().endsWith("/QX736HELP.htm"));
+        const QStringList messages = h.dialogs.messages();
+        QCOMPARE(messages.size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty()) {
+            QVERIFY2(messages[0].startsWith(message), qPrintable(messages[0]));
+            QVERIFY(messages[0].contains("QX736HELP.htm"));
+        }
     }
 };
 

@@ -196,6 +196,9 @@ private slots:
                  QString("Graph file(*.ghf,only for QX736)|*.GHF|TXT file(*.txt,data seperated by tab)|*.TXT|"
                          "EXCEL file format(*.CSV,seperated by comma)|*.CSV"));
 
+        // Opened as it was kept ("Ajuster Y automatiquement" off: on, the opened chart is
+        // fitted to its data).
+        rig.h.action("AutoFitY1")->setChecked(false);
         rig.answerChoice(TfrmOpenSave::SingleSet);
         rig.h.dialogs.answerFile(file);
         rig.command("Open1");
@@ -450,17 +453,25 @@ private slots:
         const QString out = QString::fromUtf8(text.readAllStandardOutput());
         QVERIFY2(out.contains("No") && out.contains("09:30:02") && out.contains("-3.4"), qPrintable(out));
 
-        // A graph: the chart's settings first (cancelled here), then its print on the same
-        // printer.
+        // A graph whose settings leave only pages that printing hides: no empty settings
+        // dialog and no template question, its print on the same printer.
         const QString graphPdf = rig.folder.filePath("g.pdf");
         printer.setOutputFileName(graphPdf);
         rig.activate(rig.realTime());
         rig.h.dialogs.clear();
         rig.h.dialogs.answerPrint(true);
         rig.command("Print1");
-        QCOMPARE(rig.h.dialogs.shown().front().kind, QString("dialog"));
+        QCOMPARE(rig.h.dialogs.shown().size(), std::size_t(1));
         QCOMPARE(rig.h.dialogs.shown().back().kind, QString("print"));
         QVERIFY(QFileInfo(graphPdf).size() > 1000);
+
+        // With the axis page: the chart's settings first (cancelled here), then the print.
+        rig.realTime()->model().options().allowAxisPage = true;
+        rig.h.dialogs.clear();
+        rig.h.dialogs.answerPrint(true);
+        rig.command("Print1");
+        QCOMPARE(rig.h.dialogs.shown().front().kind, QString("dialog"));
+        QCOMPARE(rig.h.dialogs.shown().back().kind, QString("print"));
 
         // Settings accepted and kept as the template: the template offers every page again.
         rig.h.dialogs.clear();
@@ -478,6 +489,55 @@ private slots:
         rig.h.dialogs.clear();
         rig.command("Print1");
         QVERIFY(rig.h.dialogs.shown().empty());
+    }
+
+    // A chart on paper, printed or exported as PDF: white under the curves rather than the
+    // screen's black, and a heading with the chart's name, start, interval and count.
+    void graphOnPaper_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("print") << "print";
+        QTest::newRow("PDF picture") << "pdf";
+    }
+    void graphOnPaper()
+    {
+        QFETCH(QString, way);
+        Rig rig;
+        rig.record(6);
+        TfrmGraph *g = rig.realTime();
+        rig.activate(g);
+        const QString pdf = rig.folder.filePath("paper.pdf");
+        if (way == "print") {
+            QPrinter &printer = rig.h.program->context().printer.printer();
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            rig.h.dialogs.answerPrint(true);
+            rig.command("Print1");
+        } else {
+            rig.h.dialogs.answerFile(pdf);
+            rig.h.dialogs.answerFileType(3);
+            rig.command("ExportPicture1");
+        }
+        QVERIFY(QFileInfo(pdf).size() > 1000);
+        const QString text = poppler("pdftotext", pdf, {"-layout"});
+        QVERIFY2(text.contains("Real-Time Graph"), qPrintable(text));
+        for (const char *detail : {"Début : ", "Intervalle : 00:02", "Nombre de données : 6"})
+            QVERIFY2(text.contains(QString::fromUtf8(detail)), qPrintable(text));
+        QProcess toPicture;
+        toPicture.start("pdftoppm", {"-png", "-r", "40", "-singlefile", pdf, rig.folder.filePath("paper")});
+        QVERIFY(toPicture.waitForFinished());
+        const QImage page(rig.folder.filePath("paper.png"));
+        QVERIFY(!page.isNull());
+        int light = 0, dark = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const int l = QColor(page.pixel(x, y)).lightness();
+                light += l > 230;
+                dark += l < 40;
+            }
+        QVERIFY2(light > 10 * dark, qPrintable(QString("%1 light, %2 dark").arg(light).arg(dark)));
+        // The window keeps the screen's look.
+        QCOMPARE(g->model().colors().back, 0x000000);
     }
 
     // The preview shows the pages the print command prints: the same paint on the same
@@ -787,8 +847,9 @@ private slots:
         const QByteArray before = single->model().storeState();
         QTest::mouseClick(fit, Qt::LeftButton);
         QCOMPARE(rig.h.main->activeChild(), static_cast<QWidget *>(rt));
-        QCOMPARE(m.band(0).minY, 100.0);
-        QCOMPARE(m.band(0).maxY, 101.0);
+        // A little room beyond 100 … 101.
+        QCOMPARE(m.band(0).minY, 99.8);
+        QCOMPARE(m.band(0).maxY, 101.2);
         QCOMPARE(single->model().storeState(), before);
 
         for (QMdiSubWindow *w : rig.h.main->mdiArea()->subWindowList())

@@ -92,9 +92,9 @@ private slots:
         const QList<QStringList> pages = pdfPages(pdf, m_charWidth);
         QCOMPARE(pages.size(), 1);
         QCOMPARE(pages[0], QStringList({
-                               "No        Date      Time             T1        T2        T3        T4",
+                               "No        Date      Time             T1 (°C)   T2 (°C)   T3 (°C)   T4 (°C)",
                                "1         3/14/26   9:30:00 AM       21.3      OL        -3.2      100.0",
-                               "2         14/03/202609:31:00         2500,0    -328,0              x",
+                               "2         14/03/2026 09:31:00         2500,0    -328,0              x",
                            }));
     }
 
@@ -111,7 +111,7 @@ private slots:
         QVERIFY(pages.size() >= 2);
         const int perPage = int(pages[0].size());
         QVERIFY(perPage > 10);
-        QCOMPARE(pages[0].first(), QString("No        Date      Time             T1        T2        T3        T4"));
+        QCOMPARE(pages[0].first(), QString("No        Date      Time             T1 (°C)   T2 (°C)   T3 (°C)   T4 (°C)"));
         QCOMPARE(pages.size(), (rows + 1 + perPage - 1) / perPage);
         for (int p = 0; p < pages.size(); ++p) {
             const int first = p * perPage; // grid row, 0 the heading

@@ -659,15 +659,18 @@ private slots:
     {
         QTest::addColumn<QStringList>("cells");
         QTest::addColumn<QString>("line");
-        QTest::newRow("heading") << QStringList{"No", "Date", "Time", "T1", "T2", "T3", "T4"}
-                                 << "No        Date      Time             T1        T2        T3        T4        ";
+        QTest::newRow("heading") << QStringList{"No", "Date", "Time", "T1 (°C)", "T2 (°C)", "T3 (°C)", "T4 (°C)"}
+                                 << "No        Date      Time             T1 (°C)   T2 (°C)   T3 (°C)   T4 (°C)   ";
         QTest::newRow("a row") << QStringList{"1", "3/14/26", "9:30:00 AM", "21.3", "OL", "-3.2", "100.0"}
                                << "1         3/14/26   9:30:00 AM       21.3      OL        -3.2      100.0     ";
+        // A cell that fills its column keeps one blank before the next.
         QTest::newRow("12 characters push the rest")
             << QStringList{"1", "2026-03-14AB", "09:30:00", "21,3", "", "", ""}
-            << "1         2026-03-14AB09:30:00         21,3                                    ";
+            << "1         2026-03-14AB 09:30:00         21,3                                    ";
+        QTest::newRow("a date that fills its column")
+            << QStringList{"1", "13/12/2026", "10:57:57", "21,3"} << "1         13/12/2026 10:57:57         21,3      ";
         QTest::newRow("long time") << QStringList{"7", "", "09:30:00 heure d'été", "x"}
-                                   << "7                   09:30:00 heure d'étéx         ";
+                                   << "7                   09:30:00 heure d'été x         ";
     }
     void printedLines()
     {
@@ -680,7 +683,7 @@ private slots:
         TableModel table;
         fillTable(table, {row({"1", "3/14/26", "9:30:00 AM", "21.3", "OL", "-3.2", "100.0"})});
         QCOMPARE(printedTableLine(table, 0),
-                 QString("No        Date      Time             T1        T2        T3        T4        "));
+                 QString("No        Date      Time             T1 (°C)   T2 (°C)   T3 (°C)   T4 (°C)   "));
         QCOMPARE(printedTableLine(table, 1),
                  QString("1         3/14/26   9:30:00 AM       21.3      OL        -3.2      100.0     "));
     }

@@ -26,6 +26,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QLineEdit>
@@ -390,7 +391,8 @@ private slots:
         QVERIFY(fit && fit->isEnabled());
         QCOMPARE(fit->toolTip(), QString("Ajuster l'axe Y de chaque bande à ses données"));
         fit->click();
-        const double expected[4][2] = {{0, 300}, {-50, -40}, {15, 21}, {22, 25}};
+        // A little room beyond the extremes: -40 and 15 … 21 would sit on the frame.
+        const double expected[4][2] = {{0, 300}, {-52, -38}, {14, 22}, {22, 25}};
         QCustomPlot *plot = g->chart()->plot();
         QCOMPARE(plot->axisRectCount(), 4);
         for (int b = 0; b < 4; ++b) {
@@ -400,7 +402,7 @@ private slots:
             QCOMPARE(band.maxY, expected[b][1]);
             for (int p = 0; p < 100; ++p)
                 if (m.getY(b, p) != kDefaultNullY)
-                    QVERIFY(m.getY(b, p) >= band.minY && m.getY(b, p) <= band.maxY);
+                    QVERIFY(m.getY(b, p) > band.minY && m.getY(b, p) < band.maxY);
             const QCPRange shown = plot->axisRect(b)->axis(QCPAxis::atLeft)->range();
             QCOMPARE(shown.lower, band.minY);
             QCOMPARE(shown.upper, band.maxY);
@@ -415,7 +417,7 @@ private slots:
             return int(QDialog::Rejected);
         });
         g->findChild<QPushButton *>("btnChangeScale")->click();
-        QCOMPARE(fields, QStringList({"0", "300", "-50", "-40", "15", "21", "22", "25"}));
+        QCOMPARE(fields, QStringList({"0", "300", "-52", "-38", "14", "22", "22", "25"}));
 
         // A double click beside band 2's plot, on its Y axis: that band only.
         for (int b : {0, 2}) {
@@ -427,9 +429,9 @@ private slots:
         g->chart()->redraw();
         const QRect band2 = plot->axisRect(2)->rect();
         doubleClick(plot, QPoint(band2.left() - 8, band2.center().y()));
-        QCOMPARE(m.band(2).minY, 15.0);
+        QCOMPARE(m.band(2).minY, 14.0);
         QCOMPARE(m.band(0).minY, -100.0);
-        QCOMPARE(plot->axisRect(2)->axis(QCPAxis::atLeft)->range().upper, 21.0);
+        QCOMPARE(plot->axisRect(2)->axis(QCPAxis::atLeft)->range().upper, 22.0);
         // Inside the plot a double click is no fit.
         doubleClick(plot, plot->axisRect(0)->rect().center());
         QCOMPARE(m.band(0).minY, -100.0);
@@ -878,6 +880,220 @@ private slots:
         QCOMPARE(a.text, timeText(a.x) + QChar(13) + "13.0");
     }
 
+    // Split, each band reads with its own scale under the mouse.
+    void readoutReadsEachBandsScale_data()
+    {
+        QTest::addColumn<int>("band");
+        for (int b = 0; b < 4; ++b)
+            QTest::addRow("T%d", b + 1) << b;
+    }
+    void readoutReadsEachBandsScale()
+    {
+        QFETCH(int, band);
+        Rig rig(true);
+        TfrmGraph *g = rig.realTime();
+        ChartModel &m = g->model();
+        fillChart(m, 100, m.getMinX());
+        for (int b = 0; b < 4; ++b) { // 0 … 100, 100 … 200, …
+            m.setWorkingAxis(b);
+            m.setMinY(100 * b);
+            m.setMaxY(100 * b + 100);
+        }
+        m.setWorkingAxis(0);
+        g->chart()->redraw();
+        QApplication::processEvents();
+        QCustomPlot *plot = g->chart()->plot();
+        const QRect r = plot->axisRect(band)->rect();
+        mouse(plot, QEvent::MouseMove, r.center());
+        const QString shown = g->findChild<QLabel *>("Panel12")->text();
+        const double value = shown.section('@', 0, 0).toDouble();
+        QVERIFY2(std::abs(value - (100 * band + 50)) < 2, qPrintable(shown));
+    }
+
+    // An annotation made on the unsplit chart stays by the reading it marks once split,
+    // in that reading's band, and "Ajuster Y" keeps it in view.
+    void annotationStaysInItsBand()
+    {
+        Rig rig(true, false);
+        TfrmGraph *g = rig.realTime();
+        ChartModel &m = g->model();
+        fillChart(m, 100, m.getMinX());
+        m.setAnnotationType(0, kAnnotationCross);
+        m.setAnnotationX(0, m.getX(2, 50));
+        m.setAnnotationY(0, 23); // by T3 (20 … 26), far from T1 (0 … 6)
+        m.setAnnotationColor(0, 0x0000FF);
+        g->chart()->redraw();
+        g->findChild<QCheckBox *>("chkSplit")->click();
+        QVERIFY(chartIsSplit(m));
+        rig.h.action("FitY1")->trigger();
+        QApplication::processEvents();
+        QCustomPlot *plot = g->chart()->plot();
+        QCPAbstractItem *cross = nullptr;
+        for (int i = 0; i < plot->itemCount(); ++i)
+            if (plot->item(i)->positions().size() == 1 && !qobject_cast<QCPItemText *>(plot->item(i)))
+                cross = plot->item(i);
+        QVERIFY(cross);
+        QCOMPARE(cross->clipAxisRect(), plot->axisRect(2));
+        const QPointF at = cross->positions().front()->pixelPosition();
+        QVERIFY2(plot->axisRect(2)->rect().contains(at.toPoint()), qPrintable(QString("%1,%2").arg(at.x()).arg(at.y())));
+    }
+
+    // An annotation is seen on the chart's background whatever its colour: the default
+    // black one is drawn white on the black chart, black on a white one; any other
+    // colour as chosen, and the stored colour stays.
+    void annotationsAreSeenOnTheBackground_data()
+    {
+        QTest::addColumn<int>("background"); // 0x00BBGGRR
+        QTest::addColumn<int>("annotation");
+        QTest::addColumn<QColor>("drawn");
+        QTest::newRow("black on black") << 0x000000 << 0x000000 << QColor(Qt::white);
+        QTest::newRow("near black on black") << 0x000000 << 0x101010 << QColor(Qt::white);
+        QTest::newRow("white on white") << 0xFFFFFF << 0xFFFFFF << QColor(Qt::black);
+        QTest::newRow("black on white") << 0xFFFFFF << 0x000000 << QColor(Qt::black);
+        QTest::newRow("red on black") << 0x000000 << 0x0000FF << QColor(Qt::red);
+    }
+    void annotationsAreSeenOnTheBackground()
+    {
+        QFETCH(int, background);
+        QFETCH(int, annotation);
+        QFETCH(QColor, drawn);
+        ChartControl c;
+        drawLine(c, [](int) { return 10.0f; });
+        ChartModel &m = c.model();
+        const ChartColors colors = m.colors();
+        m.setColors(colors.fore, background, colors.desk, colors.text);
+        c.redraw();
+        QApplication::processEvents();
+        const QImage without = c.plot()->toPixmap().toImage();
+        m.setAnnotationType(0, kAnnotationCross);
+        m.setAnnotationX(0, 4.3);
+        m.setAnnotationY(0, 43);
+        m.setAnnotationColor(0, annotation);
+        c.redraw();
+        QApplication::processEvents();
+        const QImage with = c.plot()->toPixmap().toImage();
+        // The pixels the cross changed, and how near the nearest of them comes to the colour
+        // it should be drawn in (its lines are smoothed into the background).
+        int changed = 0;
+        int nearest = 3 * 255;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y)) {
+                    const QColor px(with.pixel(x, y));
+                    ++changed;
+                    nearest = std::min(nearest, std::abs(px.red() - drawn.red()) + std::abs(px.green() - drawn.green())
+                                                    + std::abs(px.blue() - drawn.blue()));
+                }
+        QVERIFY2(changed >= 8, qPrintable(QString("%1 pixels changed").arg(changed)));
+        QVERIFY2(nearest < 120, qPrintable(QString("%1 pixels changed, the nearest %2 away").arg(changed).arg(nearest)));
+        QCOMPARE(m.annotation(0).color, annotation);
+    }
+
+    // The values are in °C whatever unit the meter showed: every band's Y axis says so,
+    // beside the label the user gave it, and so does the statistics strip.
+    void unitOnTheAxesAndStatistics_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("no label") << "" << "°C";
+        QTest::newRow("a label") << "Four" << "Four (°C)";
+        QTest::newRow("a label with the unit") << "Four °C" << "Four °C";
+    }
+    void unitOnTheAxesAndStatistics()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, title);
+        Rig rig(true);
+        TfrmGraph *g = rig.realTime();
+        ChartModel &m = g->model();
+        for (int b = 0; b < 4; ++b) {
+            m.setWorkingAxis(b);
+            m.setYAxisLabel(label);
+        }
+        m.setWorkingAxis(0);
+        g->chart()->reinitialize();
+        g->chart()->redraw();
+        QCustomPlot *plot = g->chart()->plot();
+        for (int b = 0; b < 4; ++b)
+            QCOMPARE(plot->axisRect(b)->axis(QCPAxis::atLeft)->label(), title);
+        for (int ch = 1; ch <= 4; ++ch)
+            QCOMPARE(g->findChild<QLabel *>(QString("lblT%1Unit").arg(ch))->text(), QString("°C"));
+        // The label kept in the chart is the user's own.
+        m.setWorkingAxis(1);
+        QCOMPARE(m.yAxisLabel(), label);
+    }
+
+    // The wheel zooms the time axis about the mouse (with Ctrl the band's Y axis); a drag
+    // with the middle button, or with Shift, moves the view; "Dézoomer" comes back home.
+    void wheelZoomAndDragPan_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::newRow("wheel in") << "wheel in";
+        QTest::newRow("wheel out") << "wheel out";
+        QTest::newRow("ctrl wheel") << "ctrl wheel";
+        QTest::newRow("middle drag") << "middle drag";
+        QTest::newRow("shift drag") << "shift drag";
+    }
+    void wheelZoomAndDragPan()
+    {
+        QFETCH(QString, gesture);
+        Rig rig(true);
+        TfrmGraph *g = rig.realTime();
+        fillChart(g->model(), 100, g->model().getMinX());
+        g->chart()->redraw();
+        QApplication::processEvents();
+        QCustomPlot *plot = g->chart()->plot();
+        QCPAxisRect *band = plot->axisRect(1);
+        const QCPRange x0 = band->axis(QCPAxis::atBottom)->range();
+        const QCPRange y0 = band->axis(QCPAxis::atLeft)->range();
+        const QPoint at = band->rect().center();
+        const double keyAt = band->axis(QCPAxis::atBottom)->pixelToCoord(at.x());
+        const auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+            QWheelEvent e(QPointF(at), QPointF(plot->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+            QApplication::sendEvent(plot, &e);
+        };
+        const auto drag = [&](Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+            const QPoint to = at + QPoint(60, 0);
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(plot->mapToGlobal(at)), button, button, modifiers);
+            QApplication::sendEvent(plot, &press);
+            QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(plot->mapToGlobal(to)), Qt::NoButton, button, modifiers);
+            QApplication::sendEvent(plot, &move);
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), QPointF(plot->mapToGlobal(to)), button,
+                                Qt::NoButton, modifiers);
+            QApplication::sendEvent(plot, &release);
+        };
+        if (gesture == "wheel in")
+            wheel(120, Qt::NoModifier);
+        else if (gesture == "wheel out")
+            wheel(-120, Qt::NoModifier);
+        else if (gesture == "ctrl wheel")
+            wheel(120, Qt::ControlModifier);
+        else
+            drag(gesture == "middle drag" ? Qt::MiddleButton : Qt::LeftButton,
+                 gesture == "shift drag" ? Qt::ShiftModifier : Qt::NoModifier);
+        const QCPRange x1 = band->axis(QCPAxis::atBottom)->range();
+        const QCPRange y1 = band->axis(QCPAxis::atLeft)->range();
+        QVERIFY(g->chart()->zoomed());
+        QVERIFY(g->findChild<QToolButton *>("UndoZoom")->isEnabled());
+        if (gesture.startsWith("wheel")) {
+            QVERIFY(gesture == "wheel in" ? x1.size() < x0.size() * 0.9 : x1.size() > x0.size() * 1.1);
+            QCOMPARE(y1, y0);
+            // The time under the mouse stays under it.
+            QVERIFY(std::abs(band->axis(QCPAxis::atBottom)->pixelToCoord(at.x()) - keyAt) < x0.size() / 100);
+        } else if (gesture == "ctrl wheel") {
+            QVERIFY(y1.size() < y0.size() * 0.9);
+            QCOMPARE(x1, x0);
+        } else {
+            // Dragged 60 pixels right: earlier times come into view, the span stays.
+            QVERIFY(x1.lower < x0.lower);
+            QVERIFY(std::abs(x1.size() - x0.size()) < x0.size() / 100);
+            QCOMPARE(rig.h.program->annotations().counter, 3); // a drag is no click
+        }
+        g->findChild<QToolButton *>("UndoZoom")->click();
+        QCOMPARE(band->axis(QCPAxis::atBottom)->range(), x0);
+    }
+
     void zoomAndUndo()
     {
         Rig rig(true);
@@ -911,6 +1127,63 @@ private slots:
             QCOMPARE(g->model().annotation(slot).color, 0x0000FF);
     }
 
+    // Whichever way a chart is kept as the template, the template takes its look and
+    // never its points or annotations: charts made from it start empty.
+    void templateKeepsTheLookOnly_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Option Graph") << "option";
+        QTest::newRow("Axe Y") << "scale";
+        QTest::newRow("print") << "print";
+    }
+    void templateKeepsTheLookOnly()
+    {
+        QFETCH(QString, way);
+        Rig rig(true);
+        TfrmGraph *g = rig.realTime();
+        ChartModel &m = g->model();
+        fillChart(m, 300, m.getMinX());
+        m.setAnnotationType(0, kAnnotationCross);
+        m.setAnnotationX(0, m.getMinX());
+        m.setAnnotationY(0, 20);
+        m.setAnnotationText(0, "relevé");
+        m.setMainTitle("Mine");
+        m.options().allowAxisPage = true;
+        if (way == "scale") {
+            rig.h.dialogs.answerDialog([](QDialog &d) {
+                static_cast<TfrmSetupScale &>(d).saveBox()->setChecked(true);
+                return int(QDialog::Accepted);
+            });
+            g->findChild<QPushButton *>("btnChangeScale")->click();
+        } else {
+            rig.h.dialogs.answerDialog([](QDialog &) { return int(QDialog::Accepted); });
+            rig.h.dialogs.answer(Dialogs::Yes);
+            if (way == "option") {
+                g->findChild<QPushButton *>("Button1")->click();
+            } else {
+                rig.h.main->mdiArea()->setActiveSubWindow(childFrame(g));
+                rig.h.dialogs.answerPrint(false);
+                rig.h.action("Print1")->trigger();
+            }
+        }
+        QVERIFY(rig.h.dialogs.messages().isEmpty());
+        ChartModel t;
+        QVERIFY(loadChartFile(t, chartTemplatePath(rig.folder.path()), nullptr));
+        QCOMPARE(t.mainTitle(), QString("Mine"));
+        QCOMPARE(t.seriesCount(), 4);
+        QCOMPARE(t.pointCount(), 0);
+        QCOMPARE(t.annotationCount(), 0);
+        // The window's own chart keeps what it shows.
+        QCOMPARE(m.pointCount(), 300);
+        QCOMPARE(m.annotation(0).text, QString("relevé"));
+
+        // A chart made from it starts without them.
+        rig.closeRealTime();
+        rig.h.action("RealTimeGraph1")->trigger();
+        QCOMPARE(rig.realTime()->model().annotationCount(), 0);
+        QCOMPARE(rig.realTime()->model().mainTitle(), QString("Mine"));
+    }
+
     void optionGraphAndTheTemplate_data()
     {
         QTest::addColumn<bool>("accepted");
@@ -941,13 +1214,17 @@ private slots:
         ChartModel t;
         QVERIFY(loadChartFile(t, chartTemplatePath(rig.folder.path()), nullptr));
         QCOMPARE(t.mainTitle() == "Mine", written);
-        // The X scale as before the dialog, every band on band 0's Y scale.
-        QCOMPARE(m.scaleModeX(), int(kScaleManual));
+        // Accepted: the X scale as before the dialog, every band on band 0's Y scale.
+        // Cancelled: nothing changed, band 1 keeps its own scale and its curve.
         QCOMPARE(m.getMinX(), minX);
         QCOMPARE(m.getMaxX(), maxX);
         m.setWorkingAxis(1);
-        QCOMPARE(m.getMaxY(), 50.0);
-        QCOMPARE(m.workingAxis(), 1);
+        QCOMPARE(m.getMinY(), accepted ? -10.0 : 0.0);
+        QCOMPARE(m.getMaxY(), accepted ? 50.0 : 200.0);
+        if (accepted) {
+            QCOMPARE(m.scaleModeX(), int(kScaleManual));
+            QCOMPARE(m.workingAxis(), 1);
+        }
     }
 
     void closeQuestions_data()

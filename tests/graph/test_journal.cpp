@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The journal of a running real-time recording: what it holds on disk, what survives an
 // interrupted program, and that nothing is left behind once the user has decided.
+#include "core/Formats.h"
 #include "graph/RealTimeController.h"
 #include "graph/RecordingJournal.h"
 #include "graph/TfrmSetupRealTime.h"
 #include "support/MainHarness.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QSysInfo>
@@ -325,6 +327,62 @@ private slots:
         QCOMPARE(again.dialogs.texts().last(), QString("Enregistrer le graphique Temps-Réel ?"));
         QCOMPARE(files.saves, 1);
         QVERIFY(journalsIn(folder.path()).isEmpty());
+    }
+
+    // A recording whose interval is changed while it runs, "Annuler" answered, goes on at
+    // the new interval; restored from its journal every sample keeps its own time, and the
+    // saved text shows those times.
+    void intervalChangedMidwayComesBackWithItsTimes()
+    {
+        QTemporaryDir folder;
+        std::vector<double> xs;
+        {
+            Recorder r(folder.path());
+            r.run();
+            r.record(4);
+            TfrmGraph *g = r.rt().window();
+            auto *seconds = g->findChild<QComboBox *>("ComboBox2");
+            seconds->setCurrentIndex(5);
+            r.h->dialogs.answer(Dialogs::Cancel);
+            emit seconds->activated(5);
+            QVERIFY(r.rt().recording().running());
+            r.record(7);
+            const ChartModel &m = g->model();
+            for (int p = 0; p < 7; ++p)
+                xs.push_back(m.getX(0, p));
+        } // dropped, as by a crash
+
+        MainHarness again({}, nullptr, folder.path());
+        again.dialogs.answer(Dialogs::Yes);
+        again.main->show();
+        TfrmGraph *restored = nullptr;
+        for (QMdiSubWindow *w : again.main->mdiArea()->subWindowList())
+            if (auto *g = qobject_cast<TfrmGraph *>(w->widget()); g && g->kind() == GraphKind::Single)
+                restored = g;
+        QVERIFY(restored);
+        const ChartModel &m = restored->model();
+        QCOMPARE(m.pointCount(), 7);
+        // Steps of 2 s, then of 5 s, as recorded.
+        const int steps[] = {2, 2, 2, 5, 5, 5};
+        for (int p = 0; p < 7; ++p) {
+            QCOMPARE(m.getX(0, p), xs[std::size_t(p)]);
+            if (p > 0)
+                QCOMPARE(qRound((m.getX(0, p) - m.getX(0, p - 1)) * 86400.0), steps[p - 1]);
+        }
+        const QString file = folder.filePath("restored.txt");
+        again.dialogs.answerFile(file);
+        again.dialogs.answerDialog([](QDialog &) { return int(QDialog::Accepted); });
+        again.main->mdiArea()->setActiveSubWindow(childFrame(restored));
+        again.action("Save1")->trigger();
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QStringList times;
+        for (const QByteArray &line : saved.readAll().split('\n'))
+            if (!line.isEmpty())
+                times << QString::fromLatin1(line.split('\t').value(1));
+        QCOMPARE(times.size(), 7);
+        for (int p = 0; p < 7; ++p)
+            QCOMPARE(times[p], timeText(xs[std::size_t(p)]));
     }
 
     // A program killed outright in the middle of a recording: every record that reached

@@ -262,15 +262,77 @@ private slots:
         r.h.advance(3 * 1000);
         QCOMPARE(r.h.main->statusText(1), QString("Pas de connexionn"));
         QVERIFY(r.recording().running());
-        QVERIFY(!r.enabled("btnRun") && !r.enabled("btnStop"));
+        // The recording can still be stopped.
+        QVERIFY(!r.enabled("btnRun") && r.enabled("btnStop"));
         const int held = r.recording().recordedCount();
+        const double lastBefore = r.chart().getX(0, held - 1);
         r.h.advance(5 * 1000);
         QCOMPARE(r.recording().recordedCount(), held);
         r.h.sim.setUnplugged(false);
         r.h.advance(1000);
         QCOMPARE(r.h.main->statusText(1), QString("Connexion On"));
         QVERIFY(!r.enabled("btnRun") && r.enabled("btnStop") && !r.enabled("tbntClr"));
-        QVERIFY(r.advanceUntil([&] { return r.recording().recordedCount() > held; }, 5000));
+        // The missed samples are one gap in the curve, not a line across them, and the
+        // status bar says how long the meter was away.
+        QVERIFY2(r.h.main->statusText(0).startsWith("Connexion perdue pendant "), qPrintable(r.h.main->statusText(0)));
+        QVERIFY(r.h.main->statusText(0).endsWith(" s : l'enregistrement Temps-Réel a une lacune."));
+        QVERIFY(r.recording().recordedCount() >= held + 1);
+        for (int ch = 0; ch < 4; ++ch)
+            QCOMPARE(r.chart().getY(ch, held), 9999.0f);
+        QVERIFY(r.chart().getX(0, held) > lastBefore);
+        QVERIFY(r.advanceUntil([&] { return r.recording().recordedCount() > held + 1; }, 5000));
+        QVERIFY(r.chart().getX(0, held + 1) > r.chart().getX(0, held));
+        QVERIFY(r.chart().getY(0, held + 1) != 9999.0f);
+    }
+
+    // Stop while the meter is away ends the recording there; the meter coming back adds
+    // nothing to it.
+    void stopWhileDisconnected()
+    {
+        Recorder r;
+        r.run();
+        QVERIFY(r.advanceUntil([&] { return r.recording().recordedCount() == 3; }, 10 * 1000));
+        r.h.sim.setUnplugged(true);
+        r.h.advance(3 * 1000);
+        r.h.find<QToolButton>("btnStop")->click();
+        QVERIFY(!r.recording().running());
+        QVERIFY(!r.enabled("btnStop") && !r.enabled("btnRun"));
+        r.h.sim.setUnplugged(false);
+        r.h.advance(5 * 1000);
+        QCOMPARE(r.recording().recordedCount(), 3);
+        QVERIFY(r.enabled("btnRun") && !r.enabled("btnStop"));
+    }
+
+    // A recording's band grows to keep every new point in view while "Ajuster Y
+    // automatiquement" is on; off, the template's band stays and the curve leaves it.
+    void bandGrowsToKeepNewPoints_data()
+    {
+        QTest::addColumn<bool>("autoFit");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void bandGrowsToKeepNewPoints()
+    {
+        QFETCH(bool, autoFit);
+        Recorder r;
+        r.h.action("AutoFitY1")->setChecked(autoFit);
+        r.h.sim.setAutoReadings(false);
+        r.h.sim.setReading(0, 183.0);
+        r.h.sim.setReading(1, 21.0);
+        r.h.sim.setReading(2, -35.0);
+        r.h.sim.setReading(3, 22.0);
+        r.run();
+        QVERIFY(r.advanceUntil([&] { return r.recording().recordedCount() == 3; }, 10 * 1000));
+        const float expected[4] = {183.0f, 21.0f, -35.0f, 22.0f};
+        for (int b = 0; b < 4; ++b) {
+            const AxisBand &band = r.chart().band(b);
+            QCOMPARE(r.chart().getY(b, 2), expected[b]);
+            const bool inView = expected[b] > band.minY && expected[b] < band.maxY;
+            QVERIFY2(inView == (autoFit || b == 1 || b == 3),
+                     qPrintable(QString("band %1: %2 … %3").arg(b).arg(band.minY).arg(band.maxY)));
+            // Nothing shrinks: the template's -10 … 50 stays inside.
+            QVERIFY(band.minY <= -10 && band.maxY >= 50);
+        }
     }
 
     void closingTheWindowEndsTheRecording()

@@ -180,7 +180,7 @@ private slots:
         TableModel t;
         QCOMPARE(t.columnCount(), 7);
         QCOMPARE(t.headerData(0, Qt::Horizontal).toString(), "No");
-        QCOMPARE(t.headerData(6, Qt::Horizontal).toString(), "T4");
+        QCOMPARE(t.headerData(6, Qt::Horizontal).toString(), "T4 (°C)");
         t.appendRow({"1", "14/03/2026", "09:30:00", "20,5", "OL", "-3,0"}); // T4 missing
         QCOMPARE(t.rowCount(), 1);
         QCOMPARE(t.cell(0, 4), "OL");

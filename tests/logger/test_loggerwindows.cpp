@@ -12,6 +12,9 @@
 #include "core/Formats.h"
 #include "support/GraphRig.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -258,7 +261,7 @@ private slots:
         QStringList headings;
         for (int c = 0; c < 7; ++c)
             headings << grid->model()->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(headings, (QStringList{"No", "Date", "Time", "T1", "T2", "T3", "T4"}));
+        QCOMPARE(headings, (QStringList{"No", "Date", "Time", "T1 (°C)", "T2 (°C)", "T3 (°C)", "T4 (°C)"}));
         QCOMPARE(grid->verticalHeader()->defaultSectionSize(), 18);
         QVERIFY(grid->showGrid());
 
@@ -511,9 +514,13 @@ private slots:
         DataLoggerController *logger = &h.program->dataLogger();
         const QString file = rig.folder.filePath("collection.ch4");
         h.dialogs.answerFile(file);
+        QCOMPARE(g->windowTitle(), QString("DataLogger")); // from the meter: no file yet
         logger->saveCollection();
         QVERIFY(QFile::exists(file));
         QVERIFY(!unsavedDataSets(h));
+        // The caption names the collection the sets are kept in.
+        QCOMPARE(g->windowTitle(), QString("DataLogger - collection.ch4"));
+        QCOMPARE(childFrame(g)->windowTitle(), QString("DataLogger - collection.ch4"));
 
         // Another program run: a fresh main window opens the file.
         GraphRig second(true);
@@ -522,12 +529,91 @@ private slots:
         other->openCollection();
         TfrmGraph *g2 = dataLoggerWindow(second.h);
         QVERIFY(g2);
+        QCOMPARE(g2->windowTitle(), QString("DataLogger - collection.ch4"));
         QTableWidget *grid2 = g2->findChild<QTableWidget *>("Grid2");
         QCOMPARE(gridTexts(*grid2), gridBefore);
         clickRow(*grid2, 1);
         QVERIFY(chartData(g2->model()) == chartBefore);
         QVERIFY(!unsavedDataSets(second.h));
         QVERIFY(second.h.dialogs.messages().isEmpty());
+    }
+
+    // A data set is fitted when shown while "Ajuster Y automatiquement" is on (its band
+    // holds every reading, none on the frame); off, the template's band stays.
+    void dataSetsAreFittedWhenShown_data()
+    {
+        QTest::addColumn<bool>("autoFit");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void dataSetsAreFittedWhenShown()
+    {
+        QFETCH(bool, autoFit);
+        GraphRig rig(true);
+        MainHarness &h = rig.h;
+        QVERIFY(h.action("AutoFitY1")->isChecked()); // on unless the user switched it off
+        h.action("AutoFitY1")->setChecked(autoFit);
+        sim::DataSet set;
+        set.header.start = kSetStart;
+        for (int r = 0; r < 50; ++r)
+            set.records.push_back({std::int16_t(1030 + 2 * (r % 46)), 1830, -55, 215});
+        connectWith(h, {set});
+        h.find<QToolButton>("btnDataLogger")->click();
+        TfrmGraph *g = dataLoggerWindow(h);
+        QVERIFY(g);
+        const ChartModel &m = g->model();
+        QCOMPARE(m.pointCount(), 50);
+        for (int b = 0; b < 4; ++b) {
+            const AxisBand &band = m.band(b);
+            if (!autoFit) {
+                QCOMPARE(band.minY, -10.0);
+                QCOMPARE(band.maxY, 50.0);
+                continue;
+            }
+            for (int p = 0; p < m.pointCount(); ++p)
+                QVERIFY2(m.getY(b, p) > band.minY && m.getY(b, p) < band.maxY,
+                         qPrintable(QString("band %1: %2 in %3 … %4").arg(b).arg(m.getY(b, p)).arg(band.minY).arg(band.maxY)));
+        }
+        if (autoFit) // 103 … 112: a band that shows the curve, not 0 … 200
+            QVERIFY(m.band(0).maxY - m.band(0).minY <= 20);
+    }
+
+    // Opening a collection says what went wrong with a file it cannot take, and neither a
+    // cancelled choice nor a refused file leaves an empty data logger window behind.
+    void openingACollectionSaysWhatHappened_data()
+    {
+        QTest::addColumn<QByteArray>("bytes"); // the file's; "cancel": no file chosen
+        QTest::addColumn<QString>("message");
+        QTest::newRow("cancelled") << QByteArray("cancel") << QString();
+        QTest::newRow("empty file") << QByteArray() << QString("il est vide.");
+        QTest::newRow("no set announced") << QByteArray(4096, '\0') << QString("il ne contient aucun jeu de données.");
+        QTest::newRow("larger than the memory") << QByteArray(131073, '\xFF')
+                                                << QString("il est plus grand que la mémoire de l'appareil.");
+    }
+    void openingACollectionSaysWhatHappened()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        GraphRig rig(true);
+        MainHarness &h = rig.h;
+        const QString file = rig.folder.filePath("not-a-collection.CH4");
+        if (bytes != "cancel") {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+            h.dialogs.answerFile(file);
+        }
+        h.program->dataLogger().openCollection();
+        QVERIFY(!dataLoggerWindow(h));
+        const QStringList messages = h.dialogs.messages();
+        if (message.isEmpty()) {
+            QVERIFY(messages.isEmpty());
+            return;
+        }
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0], QString::fromUtf8("Le fichier %1 n'a pas pu être ouvert comme fichier collection :\n")
+                                      .arg(QDir::toNativeSeparators(file))
+                                  + message);
     }
 
     // The table-to-graph button: a new graph window captioned like the table, one point

@@ -107,6 +107,41 @@ private slots:
         QVERIFY(shown(p, "imgREC"));
     }
 
+    // While the meter does not answer, the last readings stay dimmed beside "Pas de
+    // connexion", so they are not taken for current ones; back at full contrast once
+    // it answers again.
+    void digitsDimWhileDisconnected()
+    {
+        MainHarness h;
+        h.sim.setAutoReadings(false);
+        h.sim.setReading(0, 88.8);
+        h.showAndConnect();
+        TfrmPanel *p = panelOf(h);
+        h.advance(kPollIntervalConnectedMs);
+        const auto darkPixels = [p] {
+            int dark = 0;
+            for (const char *name : {"T1D1", "T1D2", "T1D3", "Image17"}) {
+                QWidget *digit = p->element(name);
+                const QImage image = digit->parentWidget()->grab(digit->geometry()).toImage();
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        dark += QColor(image.pixel(x, y)).lightness() < 90;
+            }
+            return dark;
+        };
+        const int connected = darkPixels();
+        QVERIFY(connected > 100);
+        h.sim.setUnplugged(true);
+        h.advance(3 * kPollIntervalDisconnectedMs);
+        QVERIFY(shown(p, "lblNoConnection"));
+        const int away = darkPixels();
+        QVERIFY2(away * 4 < connected, qPrintable(QString("%1 dark pixels, %2 connected").arg(away).arg(connected)));
+        h.sim.setUnplugged(false);
+        h.advance(2 * kPollIntervalDisconnectedMs);
+        QVERIFY(!shown(p, "lblNoConnection"));
+        QCOMPARE(darkPixels(), connected);
+    }
+
     void keyReportsOnTheMeter()
     {
         MainHarness h;

@@ -74,7 +74,13 @@ struct SetupRig {
     }
     QColor color(const char *label) const { return find<QLabel>(label)->palette().color(QPalette::WindowText); }
     void set(const char *edit, const QString &text) { find<QLineEdit>(edit)->setText(text); }
-    void click(const char *button) { find<QPushButton>(button)->click(); }
+    // The buttons that erase the logger memory are answered Yes to their question.
+    void click(const char *button)
+    {
+        if (QByteArray(button) == "Button3" || QByteArray(button) == "Button6")
+            h.dialogs.answer(Dialogs::Yes);
+        find<QPushButton>(button)->click();
+    }
     // The calls since the log was last cleared.
     QStringList calls() const
     {
@@ -448,6 +454,61 @@ private slots:
         QVERIFY(!rig.h.main->setupWindow());
         QVERIFY(session.mainTimer().isActive());
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // Erasing, alone or by Setup All, asks first; the count of sets is the one last read
+    // into the information group. No sends nothing at all and leaves the statuses.
+    void eraseAsksFirst_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("sets"); // in the meter, read first when >= 0
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QStringList>("commands");
+        const QString unknown =
+            QString::fromUtf8("Effacer la mémoire de l'appareil ? Les jeux de données qu'elle contient seront perdus.");
+        QTest::newRow("erase, no") << "Button3" << -1 << int(Dialogs::No) << unknown << QStringList{};
+        QTest::newRow("erase, closed") << "Button3" << -1 << int(Dialogs::Cancel) << unknown << QStringList{};
+        QTest::newRow("erase, three read, no")
+            << "Button3" << 3 << int(Dialogs::No)
+            << QString::fromUtf8("Effacer la mémoire de l'appareil ? Les 3 jeux de données seront perdus.") << QStringList{};
+        QTest::newRow("erase, one read, yes")
+            << "Button3" << 1 << int(Dialogs::Yes)
+            << QString::fromUtf8("Effacer la mémoire de l'appareil ? Le jeu de données sera perdu.")
+            << QStringList{"02 65 00 00 00 00 03"};
+        QTest::newRow("setup all, no") << "Button6" << -1 << int(Dialogs::No) << unknown << QStringList{};
+        QTest::newRow("setup all, two read, no")
+            << "Button6" << 2 << int(Dialogs::No)
+            << QString::fromUtf8("Effacer la mémoire de l'appareil ? Les 2 jeux de données seront perdus.") << QStringList{};
+    }
+    void eraseAsksFirst()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, sets);
+        QFETCH(int, answer);
+        QFETCH(QString, question);
+        QFETCH(QStringList, commands);
+        SetupRig rig;
+        rig.quiet();
+        if (sets >= 0) {
+            std::vector<sim::DataSet> stored;
+            stored.resize(std::size_t(sets));
+            for (sim::DataSet &set : stored) {
+                set.header.start = QDateTime(QDate(2026, 3, 1), QTime(8, 0));
+                set.records = {{215, 220, 225, 230}};
+            }
+            rig.h.sim.setMemoryImage(SimulatedMeter::buildMemoryImage(stored));
+            rig.find<QPushButton>("Button4")->click();
+            QCOMPARE(rig.text("txtDataSets"), QString::number(sets));
+        }
+        rig.h.sim.clearLog();
+        rig.h.dialogs.clear();
+        rig.h.dialogs.answer(Dialogs::Button(answer));
+        rig.find<QPushButton>(qPrintable(button))->click();
+        QCOMPARE(rig.h.dialogs.texts().value(0), question);
+        QCOMPARE(rig.commands(), commands);
+        QCOMPARE(rig.text("lblOK3"), QString("OK"));
+        QCOMPARE(rig.h.dialogs.unscripted(), 0);
     }
 
     // Another exchange holds the link (a download, a key): nothing is sent.

@@ -49,7 +49,13 @@ public:
     // Recorded as "printPreview"; the pages are painted once onto the printer as it is
     // (a test points it at a PDF file), as the preview would show them.
     void printPreview(QWidget *, QPrinter &printer, const std::function<void(QPrinter &)> &paint) override;
-    void openExternal(const QString &path) override { m_external << path; }
+    // Whether the next openExternal calls find a viewer (unscripted: they do).
+    void setExternalViewer(bool present) { m_externalViewer = present; }
+    bool openExternal(const QString &path) override
+    {
+        m_external << path;
+        return m_externalViewer;
+    }
     int execDialog(QDialog &dialog) override;
 
 private:
@@ -62,6 +68,7 @@ private:
     std::deque<std::function<int(QDialog &)>> m_dialogs;
     QStringList m_external;
     int m_unscripted = 0;
+    bool m_externalViewer = true;
 };
 
 } // namespace qx::test
