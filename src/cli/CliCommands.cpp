@@ -2,6 +2,7 @@
 #include "CliCommands.h"
 
 #include "CliMeter.h"
+#include "CliRecord.h"
 #include "CliText.h"
 #include "alarms/AlarmActions.h"
 #include "core/DayCount.h"
@@ -55,6 +56,7 @@ QString commandName(Command c)
     case Command::SetInterval: return QStringLiteral("set-interval");
     case Command::Erase: return QStringLiteral("erase");
     case Command::Scan: return QStringLiteral("scan");
+    case Command::Record: return QStringLiteral("record");
     case Command::None: break;
     }
     return QString();
@@ -789,6 +791,8 @@ int meterCommand(const Options &o)
     // it measures and when is the same on every run, and waits take no time.
     const bool virtualTime = o.simulate && qEnvironmentVariableIntValue("QX_SIM_VIRTUAL_TIME") == 1;
     Meter meter(o.simulate, o.trace, virtualTime, MeterChoice::fromArgument(o.device));
+    if (!o.simulateSerial.isEmpty() && meter.simulated())
+        meter.simulated()->setSerialNumber(o.simulateSerial.toStdString());
     QString error;
     if (!o.simulateProfile.isEmpty()) {
         std::optional<SimProfile> profile = SimProfile::load(o.simulateProfile, &error);
@@ -798,7 +802,7 @@ int meterCommand(const Options &o)
     }
     if (!meter.acquire(error))
         return fail(o, error);
-    const bool liveState = o.command == Command::Download || o.command == Command::Live;
+    const bool liveState = o.command == Command::Download || o.command == Command::Live || o.command == Command::Record;
     if (!meter.connect(liveState, error))
         return fail(o, error);
     switch (o.command) {
@@ -806,6 +810,7 @@ int meterCommand(const Options &o)
     case Command::Live: return live(o, meter);
     case Command::Download: return download(o, meter);
     case Command::Info: return info(o, meter);
+    case Command::Record: return record(o, meter);
     default: return setupCommand(o, meter);
     }
 }

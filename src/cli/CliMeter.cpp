@@ -157,6 +157,16 @@ bool Meter::connect(bool liveState, QString &error)
     return updated;
 }
 
+QString Meter::serialNumber()
+{
+    char serial[64] = {};
+    // The link may have let the device go between exchanges; an open while open is harmless.
+    if (m_device->openDevice(kMeterVendorId, kMeterProductId) != 0
+        || m_device->readSerialNumber(0, serial, int(sizeof serial)) != 0)
+        return QString();
+    return QString::fromLatin1(serial, qsizetype(qstrnlen(serial, sizeof serial)));
+}
+
 QString Meter::modelDigits() const
 {
     const auto &reply = m_session->link().reply();

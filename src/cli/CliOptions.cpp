@@ -19,7 +19,7 @@ struct CommandInfo {
     const char *help;
 };
 
-const std::array<CommandInfo, 10> kCommands = {{
+const std::array<CommandInfo, 11> kCommands = {{
     {Command::Identify, "identify", 0,
      "Usage: qx736-cli [--simulate] [--trace] identify [--json]\n"
      "Prints the meter's model, firmware version and serial number.\n"
@@ -90,6 +90,19 @@ const std::array<CommandInfo, 10> kCommands = {{
      "opened) and its access: \"free\", \"busy (held by pid N)\", or why it cannot be opened.\n"
      "Pick one for the other commands with --device SERIAL or --device PATH.\n"
      "Exit 1 when no meter is attached.\n"},
+    {Command::Record, "record", 0,
+     "Usage: qx736-cli [--simulate[=SERIAL]] [--device D] record -o FOLDER [--interval S]\n"
+     "                 [--duration S] [--rotate-size BYTES]\n"
+     "Logs the meter unattended until stopped: a sample every S seconds into CSV files in\n"
+     "FOLDER, named SERIAL-YYYY-MM-DD-NNN.csv, a new one each day and whenever one reaches\n"
+     "the size given. Each file has the header line of `live` and whole lines only; a new\n"
+     "run starts a new file and never writes into an old one. When the meter is unplugged\n"
+     "the recording says so, waits for it and carries on.\n"
+     "  -o FOLDER          the folder of the files (created when missing)\n"
+     "  --interval S       seconds between samples, 1 to 86400 (default 2)\n"
+     "  --duration S       stop after S seconds (default: until Ctrl-C, SIGTERM or SIGHUP)\n"
+     "  --rotate-size B    start a new file once one holds B bytes or more (at least 1024)\n"
+     "  --simulate=SERIAL  a simulated meter with serial number SERIAL\n"},
 }};
 
 const CommandInfo *findCommand(Command command)
@@ -184,6 +197,8 @@ struct OptionSet {
     const QCommandLineOption exitOnAlarm{QStringLiteral("exit-on-alarm")};
     const QCommandLineOption xlsx{QStringLiteral("xlsx"), QString(), QStringLiteral("file")};
     const QCommandLineOption json{QStringLiteral("json")};
+    const QCommandLineOption duration{QStringLiteral("duration"), QString(), QStringLiteral("seconds")};
+    const QCommandLineOption rotateSize{QStringLiteral("rotate-size"), QString(), QStringLiteral("bytes")};
 
     void addTo(QCommandLineParser &parser, Command command) const
     {
@@ -202,6 +217,9 @@ struct OptionSet {
             break;
         case Command::Erase:
             parser.addOption(yes);
+            break;
+        case Command::Record:
+            parser.addOptions({interval, output, duration, rotateSize});
             break;
         default:
             break;
@@ -272,9 +290,42 @@ void readCommandOptions(const QCommandLineParser &parser, const OptionSet &optio
     case Command::Erase:
         o.yes = parser.isSet(options.yes);
         break;
+    case Command::Record: {
+        o.output = parser.value(options.output);
+        int bytes = 0;
+        if (o.output.isEmpty())
+            o.error = QStringLiteral("record needs -o FOLDER");
+        else if (parser.isSet(options.interval) && !positiveInt(parser.value(options.interval), int(kSecondsPerDay), o.intervalSeconds))
+            o.error = QStringLiteral("--interval takes whole seconds from 1 to 86400");
+        else if (parser.isSet(options.duration) && !positiveInt(parser.value(options.duration), 1'000'000'000, o.durationSeconds))
+            o.error = QStringLiteral("--duration takes whole seconds from 1");
+        else if (parser.isSet(options.rotateSize)
+                 && (!positiveInt(parser.value(options.rotateSize), 2'000'000'000, bytes) || bytes < 1024))
+            o.error = QStringLiteral("--rotate-size takes a size in bytes from 1024");
+        o.rotateBytes = bytes;
+        break;
+    }
     default:
         break;
     }
+}
+
+// "--simulate=SERIAL" is "--simulate" with the simulated meter's serial number.
+QStringList takeSimulateSerial(const QStringList &arguments, Options &o)
+{
+    QStringList out;
+    const QString prefix = QStringLiteral("--simulate=");
+    for (const QString &a : arguments) {
+        if (a.startsWith(prefix)) {
+            o.simulateSerial = a.mid(prefix.size());
+            out << QStringLiteral("--simulate");
+            if (o.simulateSerial.isEmpty() || o.simulateSerial.size() > 31)
+                o.error = QStringLiteral("--simulate= takes a serial number of 1 to 31 characters");
+        } else {
+            out << a;
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -309,6 +360,7 @@ QString helpText(Command command)
         "  set-interval MM:SS       the logger's recording interval\n"
         "  erase --yes              erase the logger memory\n"
         "  scan                     every meter attached: node, serial, firmware, access\n"
+        "  record -o FOLDER         log unattended into daily CSV files until stopped\n"
         "\n"
         "  --simulate   the built-in simulated meter instead of the one on USB\n"
         "  --trace      print every exchange with the meter in hex on standard error\n"
@@ -329,7 +381,10 @@ Options parseArguments(const QStringList &arguments)
 {
     Options o;
     QStringList rest;
-    const CommandInfo *info = takeCommand(arguments, o, rest);
+    const QStringList plain = takeSimulateSerial(arguments, o);
+    if (!o.ok())
+        return o;
+    const CommandInfo *info = takeCommand(plain, o, rest);
     if (!o.ok())
         return o;
 

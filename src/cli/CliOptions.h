@@ -8,7 +8,7 @@
 
 namespace qx::cli {
 
-enum class Command { None, Identify, Live, Download, List, Export, Info, SetClock, SetInterval, Erase, Scan };
+enum class Command { None, Identify, Live, Download, List, Export, Info, SetClock, SetInterval, Erase, Scan, Record };
 
 enum class TextFormat { Csv, Tsv, Jsonl, Xlsx };
 
@@ -36,6 +36,9 @@ struct Options {
     QString interval;         // set-interval MM:SS
     bool yes = false;         // erase --yes
     bool json = false;        // --json: one JSON document instead of the text for people
+    QString simulateSerial;   // --simulate=SERIAL: the simulated meter's own serial number
+    int durationSeconds = 0;  // record --duration: 0 until stopped
+    qint64 rotateBytes = 0;   // record --rotate-size: 0 for one file per day
 
     QString error; // a usage error: empty when the line could be read
     bool ok() const { return error.isEmpty(); }

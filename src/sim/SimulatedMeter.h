@@ -148,6 +148,7 @@ public:
     void setEepromCell(std::uint32_t address, std::uint8_t value);
     const std::map<std::uint32_t, std::uint8_t> &eepromCells() const { return m_eeprom; }
     void setModelDigits(std::string_view digits); // identity bytes 23 to 25, "736"
+    void setSerialNumber(std::string_view serial) { m_serial = serial; } // the USB serial string
 
     // The link and its faults.
     bool isOpen() const { return m_deviceOpen; }

@@ -244,6 +244,7 @@ void TestCli::identify()
                         "  set-interval MM:SS       the logger's recording interval\n"
                         "  erase --yes              erase the logger memory\n"
                         "  scan                     every meter attached: node, serial, firmware, access\n"
+                        "  record -o FOLDER         log unattended into daily CSV files until stopped\n"
                         "\n"
                         "  --simulate   the built-in simulated meter instead of the one on USB\n"
                         "  --trace      print every exchange with the meter in hex on standard error\n"

@@ -37,7 +37,7 @@ while IFS='|' read -r function line expected; do
     failed=1
   fi
 done <<'CASES'
-_qx736_cli|qx736-cli |download erase export identify info list live scan set-clock set-interval
+_qx736_cli|qx736-cli |download erase export identify info list live record scan set-clock set-interval
 _qx736_cli|qx736-cli --simulate li|list live
 _qx736_cli|qx736-cli --device QX7360001 s|scan set-clock set-interval
 _qx736_cli|qx736-cli --|--device --help --simulate --trace --version
@@ -47,6 +47,7 @@ _qx736_cli|qx736-cli export run.ghf --format |csv tsv
 _qx736_cli|qx736-cli list |mem.ch4 sets
 _qx736_cli|qx736-cli export |mem.ch4 run.ghf sets
 _qx736_cli|qx736-cli live --interval |
+_qx736_cli|qx736-cli record --r|--rotate-size
 _qx736|qx736 --language |de en fr
 _qx736|qx736 --s|--service --simulate
 _qx736|qx736 |mem.ch4 notes.txt run.ghf sets

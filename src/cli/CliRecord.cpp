@@ -1,0 +1,204 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "CliRecord.h"
+
+#include "CliMeter.h"
+#include "CliText.h"
+#include "core/DayCount.h"
+#include "core/FileErrors.h"
+#include "meter/MeterSession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace qx::cli {
+
+namespace {
+
+constexpr int kLoopMs = 50;
+constexpr int kMaxFilesPerDay = 999;
+
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// "qx736-cli: record: <text>" on standard error: what an unattended run has to say.
+void say(const QString &text)
+{
+    std::fprintf(stderr, "qx736-cli: record: %s\n", qPrintable(text));
+    std::fflush(stderr);
+}
+
+// The highest number among the files of `serial` for `day` in `folder`; 0 when none.
+int lastNumber(const QString &folder, const QString &stem)
+{
+    int last = 0;
+    const QRegularExpression name(QStringLiteral("^%1-(\\d{3})\\.csv$").arg(QRegularExpression::escape(stem)));
+    for (const QString &file : QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden)) {
+        const QRegularExpressionMatch m = name.match(file);
+        if (m.hasMatch())
+            last = std::max(last, m.captured(1).toInt());
+    }
+    return last;
+}
+
+} // namespace
+
+RotatingFiles::RotatingFiles(QString folder, QString serial, QString header, qint64 rotateBytes)
+    : m_folder(std::move(folder)), m_serial(fileSafe(serial)), m_header(header.toUtf8() + '\n'),
+      m_rotateBytes(rotateBytes)
+{
+}
+
+RotatingFiles::~RotatingFiles() { close(); }
+
+QString RotatingFiles::fileSafe(const QString &serial)
+{
+    QString out = serial;
+    for (QChar &c : out)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-') && c != QLatin1Char('_'))
+            c = QLatin1Char('_');
+    return out.isEmpty() ? QStringLiteral("meter") : out;
+}
+
+bool RotatingFiles::close()
+{
+    if (m_fd < 0)
+        return true;
+    bool ok = ::fsync(m_fd) == 0;
+    if (!ok)
+        m_error = filesText::cannotWrite(m_path, systemError(errno));
+    if (::close(m_fd) != 0 && ok) {
+        ok = false;
+        m_error = filesText::cannotWrite(m_path, systemError(errno));
+    }
+    m_fd = -1;
+    return ok;
+}
+
+bool RotatingFiles::open(const QDate &day)
+{
+    close();
+    const QString stem = QStringLiteral("%1-%2").arg(m_serial, day.toString(Qt::ISODate));
+    // O_EXCL: a name taken meanwhile (another run, a file copied in) is skipped, never reused.
+    for (int n = lastNumber(m_folder, stem) + 1; n <= kMaxFilesPerDay; ++n) {
+        const QString path = QDir(m_folder).filePath(QStringLiteral("%1-%2.csv").arg(stem).arg(n, 3, 10, QLatin1Char('0')));
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0) {
+            m_error = filesText::cannotCreate(path, systemError(errno));
+            return false;
+        }
+        m_fd = fd;
+        m_path = path;
+        m_day = day;
+        m_size = 0;
+        if (!writeWhole(m_header)) {
+            // A file without its header is of no use: gone again, tried anew with the next line.
+            ::close(m_fd);
+            m_fd = -1;
+            QFile::remove(path);
+            return false;
+        }
+        return true;
+    }
+    m_error = QStringLiteral("%1 files of %2 already in %3").arg(kMaxFilesPerDay).arg(stem, m_folder);
+    return false;
+}
+
+bool RotatingFiles::writeWhole(const QByteArray &bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(m_fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            // Whatever part of the line went in is taken back: the file ends with a whole line.
+            if (done > 0 && ::ftruncate(m_fd, m_size) != 0) {
+                m_error = filesText::cannotWrite(m_path, systemError(errno));
+                return false;
+            }
+            m_error = filesText::cannotWrite(m_path, systemError(error));
+            return false;
+        }
+        done += n;
+    }
+    m_size += done;
+    return true;
+}
+
+bool RotatingFiles::append(const QDate &day, const QString &line, qint64 nowMs)
+{
+    const bool full = m_rotateBytes > 0 && m_size >= m_rotateBytes;
+    if (m_fd < 0 || day != m_day || full) {
+        if (!open(day))
+            return false;
+        m_lastSyncMs = nowMs;
+    }
+    if (!writeWhole(line.toUtf8() + '\n'))
+        return false;
+    if (nowMs - m_lastSyncMs >= kSyncEveryMs) {
+        m_lastSyncMs = nowMs;
+        if (::fdatasync(m_fd) != 0) {
+            m_error = filesText::cannotWrite(m_path, systemError(errno));
+            return false;
+        }
+    }
+    return true;
+}
+
+int record(const Options &o, Meter &meter)
+{
+    if (!QDir().mkpath(o.output)) {
+        say(QStringLiteral("cannot create the folder %1").arg(o.output));
+        return 1;
+    }
+    QString serial = meter.serialNumber();
+    if (serial.isEmpty())
+        serial = QStringLiteral("meter");
+    RotatingFiles files(o.output, serial, headerLine(TextFormat::Csv), o.rotateBytes);
+    MeterSession &session = meter.session();
+    Clock &clock = meter.clock();
+
+    bool writeFailing = false;
+    qint64 samples = 0;
+    QObject::connect(&session, &MeterSession::liveSample, &session, [&](const LiveSample &sample) {
+        ++samples;
+        if (!files.append(fromDayCount(sample.time).date(), machineLine(liveRow(sample), TextFormat::Csv), clock.tickMs())) {
+            // Said once when it starts; the recording keeps going and tries each sample.
+            if (!writeFailing)
+                say(files.error() + QStringLiteral("; recording goes on and tries again with each sample"));
+            writeFailing = true;
+        } else if (writeFailing) {
+            say(QStringLiteral("writing again, to %1").arg(files.currentPath()));
+            writeFailing = false;
+        }
+    });
+    QObject::connect(&session, &MeterSession::connectionChanged, &session, [&](bool connected) {
+        say(connected ? QStringLiteral("the meter answers again; recording goes on")
+                      : QStringLiteral("the meter stopped answering (unplugged?); waiting for it"));
+    });
+    say(QStringLiteral("recording meter %1 every %2 s into %3").arg(serial).arg(o.intervalSeconds).arg(o.output));
+    session.setRealTimeRate(o.intervalSeconds);
+    session.setSampling(true);
+    session.mainTimer().start();
+    const qint64 endMs = o.durationSeconds > 0 ? clock.tickMs() + qint64(o.durationSeconds) * 1000 : -1;
+    while (!stopRequested() && (endMs < 0 || clock.tickMs() < endMs))
+        clock.pumpWait(kLoopMs);
+    session.mainTimer().stop();
+    session.setSampling(false);
+    meter.device().closeDevice();
+    const bool closed = files.close();
+    if (!closed)
+        say(files.error());
+    say(QStringLiteral("stopped after %1 samples").arg(samples));
+    return writeFailing || !closed ? 1 : 0;
+}
+
+} // namespace qx::cli
