@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one way a file of the program is written. Bytes go to a temporary file beside the
 // named one; commit() checks every write and the last flush, asks the disk to keep the

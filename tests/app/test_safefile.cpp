@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one way files are written: whole or not at all, and when not, the reason in words.
 #include "core/SafeFile.h"
 

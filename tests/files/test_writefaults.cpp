@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every file the program writes, on a disk that fails: a write cut short, a disk found
 // full at the first write, a disk that cannot keep the bytes, a rename refused, and (when
 // the test may mount one) a real full file system. Each time the earlier file under the

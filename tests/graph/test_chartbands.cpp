@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bands of a four-channel chart in a short graph window, at the scale the test runs
 // with (once as it is, once at QT_SCALE_FACTOR=2): every band keeps a plot that reads, its
 // scale the right way up, the bands sharing the height alike; "Plein écran" keeps the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A recording across the clock's changes of summer time (the test runs in Paris time): the
 // samples' times run on from the start by the monotonic clock, so the chart, its
 // statistics and the files keep the order in which the samples came.
