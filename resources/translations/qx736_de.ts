@@ -16,7 +16,7 @@
         <translation>QX736: Alarm</translation>
     </message>
     <message>
-        <source>Commande d'alarme impossible : </source>
+        <source>Commande d&apos;alarme impossible : </source>
         <translation>Alarmbefehl nicht möglich: </translation>
     </message>
     <message>
@@ -38,7 +38,7 @@
         <translation>Lesen über das Ende der Datei %1 hinaus.</translation>
     </message>
     <message>
-        <source>Le fichier %1 n'est pas un graphique valide.
+        <source>Le fichier %1 n&apos;est pas un graphique valide.
 %2</source>
         <translation>Die Datei %1 ist keine gültige Grafik.
 %2</translation>
@@ -52,7 +52,7 @@
         <translation>unbekannter Dateikopf</translation>
     </message>
     <message>
-        <source>bloc plus long que le graphique qu'il contient</source>
+        <source>bloc plus long que le graphique qu&apos;il contient</source>
         <translation>Block länger als die Grafik, die er enthält</translation>
     </message>
 </context>
@@ -193,7 +193,7 @@
         <translation>Datensatz-Sammlung (*.CH4)|*.CH4</translation>
     </message>
     <message>
-        <source>%1 n'est pas un fichier ordinaire.</source>
+        <source>%1 n&apos;est pas un fichier ordinaire.</source>
         <translation>%1 ist keine gewöhnliche Datei.</translation>
     </message>
 </context>
@@ -292,7 +292,7 @@
         <translation>Tabelle als Grafik ausgeben</translation>
     </message>
     <message>
-        <source>Exporter l'image…</source>
+        <source>Exporter l&apos;image…</source>
         <translation>Bild exportieren…</translation>
     </message>
     <message>
@@ -308,7 +308,7 @@
         <translation>Y anpassen</translation>
     </message>
     <message>
-        <source>Ajuster l'axe Y de chaque bande à ses données</source>
+        <source>Ajuster l&apos;axe Y de chaque bande à ses données</source>
         <translation>Y-Achse jedes Bandes an seine Daten anpassen</translation>
     </message>
     <message>
@@ -320,18 +320,18 @@
         <translation>Alarme einstellen</translation>
     </message>
     <message>
-        <source>Acquitter l'alarme</source>
+        <source>Acquitter l&apos;alarme</source>
         <translation>Alarm quittieren</translation>
     </message>
     <message>
-        <source>Alarme : cliquer pour l'acquitter</source>
+        <source>Alarme : cliquer pour l&apos;acquitter</source>
         <translation>Alarm: zum Quittieren klicken</translation>
     </message>
     <message>
         <source>Exporter vers un classeur…</source>
         <translation>In Arbeitsmappe exportieren…</translation>
     </message>
-<message>
+    <message>
         <source>Ajuster Y automatiquement</source>
         <translation>Y automatisch anpassen</translation>
     </message>
@@ -339,29 +339,29 @@
 <context>
     <name>DataLogger</name>
     <message>
-        <source>Il n'y a pas de connexion avec l'appareil !</source>
+        <source>Il n&apos;y a pas de connexion avec l&apos;appareil !</source>
         <translation>Keine Verbindung zum Messgerät!</translation>
     </message>
     <message>
-        <source>Enregistrement en cours. Arrêtez l'enregistrement avant de charger les données.</source>
+        <source>Enregistrement en cours. Arrêtez l&apos;enregistrement avant de charger les données.</source>
         <translation>Aufzeichnung läuft. Beenden Sie die Aufzeichnung, bevor Sie die Daten laden.</translation>
     </message>
     <message>
-        <source>Pas de données enregistrées dans l'appareil !</source>
+        <source>Pas de données enregistrées dans l&apos;appareil !</source>
         <translation>Keine Daten im Messgerät gespeichert!</translation>
     </message>
     <message>
-        <source>Impossible d'enregistrer le fichier %1.
+        <source>Impossible d&apos;enregistrer le fichier %1.
 %2</source>
         <translation>Die Datei %1 kann nicht gespeichert werden.
 %2</translation>
     </message>
     <message>
-        <source>Il y a eu une erreur, veuillez réessayer! code d'erreur =</source>
+        <source>Il y a eu une erreur, veuillez réessayer! code d&apos;erreur =</source>
         <translation>Ein Fehler ist aufgetreten, bitte erneut versuchen! Fehlercode =</translation>
     </message>
     <message>
-        <source>La copie de travail %1 n'a pas pu être écrite : %2</source>
+        <source>La copie de travail %1 n&apos;a pas pu être écrite : %2</source>
         <translation>Die Arbeitskopie %1 konnte nicht geschrieben werden: %2</translation>
     </message>
     <message>
@@ -374,8 +374,8 @@
         <source>Aucun jeu de données à enregistrer.</source>
         <translation>Es gibt keine Datensätze zum Speichern.</translation>
     </message>
-<message>
-        <source>Le fichier %1 n'a pas pu être ouvert comme fichier collection :
+    <message>
+        <source>Le fichier %1 n&apos;a pas pu être ouvert comme fichier collection :
 %2</source>
         <translation>Die Datei %1 konnte nicht als Sammeldatei geöffnet werden:
 %2</translation>
@@ -389,7 +389,7 @@
         <translation>sie ist leer.</translation>
     </message>
     <message>
-        <source>il est plus grand que la mémoire de l'appareil.</source>
+        <source>il est plus grand que la mémoire de l&apos;appareil.</source>
         <translation>sie ist größer als der Speicher des Messgeräts.</translation>
     </message>
     <message>
@@ -397,7 +397,7 @@
         <translation>sie enthält keinen Datensatz.</translation>
     </message>
     <message>
-        <source>il annonce plus de jeux de données que l'appareil ne peut en tenir.</source>
+        <source>il annonce plus de jeux de données que l&apos;appareil ne peut en tenir.</source>
         <translation>sie kündigt mehr Datensätze an, als das Messgerät fassen kann.</translation>
     </message>
 </context>
@@ -417,13 +417,13 @@
 %2</translation>
     </message>
     <message>
-        <source>Impossible d'écrire le fichier %1.
+        <source>Impossible d&apos;écrire le fichier %1.
 %2</source>
         <translation>Die Datei %1 kann nicht geschrieben werden.
 %2</translation>
     </message>
     <message>
-        <source>Impossible d'ouvrir le fichier %1.
+        <source>Impossible d&apos;ouvrir le fichier %1.
 %2</source>
         <translation>Die Datei %1 kann nicht geöffnet werden.
 %2</translation>
@@ -435,7 +435,7 @@
 %2</translation>
     </message>
     <message>
-        <source>Le fichier %1 n'est pas un fichier ordinaire.</source>
+        <source>Le fichier %1 n&apos;est pas un fichier ordinaire.</source>
         <translation>Die Datei %1 ist keine gewöhnliche Datei.</translation>
     </message>
     <message>
@@ -474,8 +474,8 @@
         <source>Jeu %1</source>
         <translation>Datensatz %1</translation>
     </message>
-<message>
-        <source>Le fichier %1 n'existe plus. Il a été retiré des fichiers récents.</source>
+    <message>
+        <source>Le fichier %1 n&apos;existe plus. Il a été retiré des fichiers récents.</source>
         <translation>Die Datei %1 existiert nicht mehr. Sie wurde aus den zuletzt verwendeten Dateien entfernt.</translation>
     </message>
 </context>
@@ -498,7 +498,7 @@
         <translation>TXT-Datei(*.txt,Daten durch Tabulator getrennt)|*.TXT                             |EXCEL-Dateiformat(*.CSV,durch Komma getrennt) |*.CSV</translation>
     </message>
     <message>
-        <source>Image PNG|*.png|Image PNG, double résolution pour l'impression|*.png|Image vectorielle SVG|*.svg|Document PDF|*.pdf</source>
+        <source>Image PNG|*.png|Image PNG, double résolution pour l&apos;impression|*.png|Image vectorielle SVG|*.svg|Document PDF|*.pdf</source>
         <translation>PNG-Bild|*.png|PNG-Bild, doppelte Auflösung für den Druck|*.png|SVG-Vektorgrafik|*.svg|PDF-Dokument|*.pdf</translation>
     </message>
     <message>
@@ -522,7 +522,7 @@ Voulez-vous sauvegarder le graphique en Temps-Réel ?</source>
 Möchten Sie die Echtzeit-Grafik speichern?</translation>
     </message>
     <message>
-        <source>La fréquence d'échantillonnage a été changé alors qu'un enregistrement en temps réél est en cours.Si vous voulez changer de fréquence d'échantillonnage, vous devez relancer l'affichage du graphique.
+        <source>La fréquence d&apos;échantillonnage a été changé alors qu&apos;un enregistrement en temps réél est en cours.Si vous voulez changer de fréquence d&apos;échantillonnage, vous devez relancer l&apos;affichage du graphique.
 Voulez-vous sauvegarder le graphique en Temps-Réel ?</source>
         <translation>Die Abtastrate wurde während einer laufenden Echtzeit-Aufzeichnung geändert. Um die Abtastrate zu ändern, muss die Grafik neu gestartet werden.
 Möchten Sie die Echtzeit-Grafik speichern?</translation>
@@ -532,7 +532,7 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
         <translation>Echtzeit-Grafik speichern?</translation>
     </message>
     <message>
-        <source> n'est pas valide.
+        <source> n&apos;est pas valide.
 </source>
         <translation> ist ungültig.
 </translation>
@@ -542,11 +542,11 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
         <translation>Eine unterbrochene Echtzeit-Aufzeichnung wurde gefunden (%1 Messwerte, Beginn %2). Wiederherstellen?</translation>
     </message>
     <message>
-        <source>Supprimer l'enregistrement Temps-Réel interrompu ? Il ne pourra plus être restauré.</source>
+        <source>Supprimer l&apos;enregistrement Temps-Réel interrompu ? Il ne pourra plus être restauré.</source>
         <translation>Unterbrochene Echtzeit-Aufzeichnung löschen? Sie kann danach nicht mehr wiederhergestellt werden.</translation>
     </message>
     <message>
-        <source>L'enregistrement Temps-Réel interrompu %1 est illisible (%2). Il a été gardé sous le nom %3.</source>
+        <source>L&apos;enregistrement Temps-Réel interrompu %1 est illisible (%2). Il a été gardé sous le nom %3.</source>
         <translation>Die unterbrochene Echtzeit-Aufzeichnung %1 ist unlesbar (%2). Sie wurde unter dem Namen %3 aufbewahrt.</translation>
     </message>
     <message>
@@ -562,26 +562,22 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
         <translation>keine Grafik</translation>
     </message>
     <message>
-        <source>le dossier de reprise est tenu par le processus %1 sur l'ordinateur %2</source>
+        <source>le dossier de reprise est tenu par le processus %1 sur l&apos;ordinateur %2</source>
         <translation>der Wiederherstellungsordner wird von Prozess %1 auf dem Rechner %2 gehalten</translation>
     </message>
     <message>
-        <source>Le dossier de reprise est tenu par le processus %1 sur l'ordinateur %2, qui ne peut pas être interrogé. Si ce programme ne tourne plus, le reprendre ?</source>
+        <source>Le dossier de reprise est tenu par le processus %1 sur l&apos;ordinateur %2, qui ne peut pas être interrogé. Si ce programme ne tourne plus, le reprendre ?</source>
         <translation>Der Wiederherstellungsordner wird von Prozess %1 auf dem Rechner %2 gehalten, der nicht befragt werden kann. Den Ordner übernehmen, wenn dieses Programm nicht mehr läuft?</translation>
     </message>
-<message>
-        <source>Enregistrement sans journal : un autre QX736 tient le dossier de reprise</source>
-        <translation>Aufzeichnung ohne Journal: ein anderes QX736 belegt den Wiederherstellungsordner</translation>
-    </message>
     <message>
-        <source>Connexion perdue pendant %1 s : l'enregistrement Temps-Réel a une lacune.</source>
+        <source>Connexion perdue pendant %1 s : l&apos;enregistrement Temps-Réel a une lacune.</source>
         <translation>Verbindung %1 s lang unterbrochen: die Echtzeitaufzeichnung hat eine Lücke.</translation>
     </message>
 </context>
 <context>
     <name>RecordingJournal</name>
     <message>
-        <source>ce n'est pas un fichier</source>
+        <source>ce n&apos;est pas un fichier</source>
         <translation>keine Datei</translation>
     </message>
     <message>
@@ -589,7 +585,7 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
         <translation>zu kurz</translation>
     </message>
     <message>
-        <source>ce n'est pas un journal QX736</source>
+        <source>ce n&apos;est pas un journal QX736</source>
         <translation>kein QX736-Journal</translation>
     </message>
     <message>
@@ -605,7 +601,7 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
         <translation>Kopf abgeschnitten</translation>
     </message>
     <message>
-        <source>contrôle de l'en-tête faux</source>
+        <source>contrôle de l&apos;en-tête faux</source>
         <translation>Prüfsumme des Kopfes falsch</translation>
     </message>
     <message>
@@ -616,11 +612,11 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
 <context>
     <name>Settings</name>
     <message>
-        <source>Les réglages n'ont pas pu être enregistrés dans %1 : %2</source>
+        <source>Les réglages n&apos;ont pas pu être enregistrés dans %1 : %2</source>
         <translation>Die Einstellungen konnten nicht in %1 gespeichert werden: %2</translation>
     </message>
     <message>
-        <source>Le réglage %1 = %2 n'est pas utilisable : la valeur par défaut %3 est prise.</source>
+        <source>Le réglage %1 = %2 n&apos;est pas utilisable : la valeur par défaut %3 est prise.</source>
         <translation>Die Einstellung %1 = %2 ist nicht verwendbar: der Standardwert %3 wird genommen.</translation>
     </message>
 </context>
@@ -654,8 +650,8 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
         <translation>Grafik.....</translation>
     </message>
     <message>
-        <source>'%1' is not a valid date and time</source>
-        <translation>'%1' ist kein gültiges Datum mit Uhrzeit</translation>
+        <source>&apos;%1&apos; is not a valid date and time</source>
+        <translation>&apos;%1&apos; ist kein gültiges Datum mit Uhrzeit</translation>
     </message>
 </context>
 <context>
@@ -776,15 +772,15 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <source>« %1 » n'est pas un nombre.</source>
+        <source>« %1 » n&apos;est pas un nombre.</source>
         <translation>„%1“ ist keine Zahl.</translation>
     </message>
     <message>
-        <source>« %1 » : une valeur négative n'a pas de sens ici.</source>
+        <source>« %1 » : une valeur négative n&apos;a pas de sens ici.</source>
         <translation>„%1“: ein negativer Wert ergibt hier keinen Sinn.</translation>
     </message>
     <message>
-        <source>« %1 » : une durée va jusqu'à 86400 secondes.</source>
+        <source>« %1 » : une durée va jusqu&apos;à 86400 secondes.</source>
         <translation>„%1“: eine Dauer reicht bis 86400 Sekunden.</translation>
     </message>
     <message>
@@ -886,7 +882,7 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
         <translation>Y-Achse</translation>
     </message>
     <message>
-        <source>Fixer le maximum et le minimum de l'axe Y.</source>
+        <source>Fixer le maximum et le minimum de l&apos;axe Y.</source>
         <translation>Maximum und Minimum der Y-Achse festlegen.</translation>
     </message>
     <message>
@@ -981,7 +977,7 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
         <source>sans journal</source>
         <translation>ohne Journal</translation>
     </message>
-<message>
+    <message>
         <source>Début : %1    Intervalle : %2    Nombre de données : %3</source>
         <translation>Beginn: %1    Intervall: %2    Anzahl der Werte: %3</translation>
     </message>
@@ -1029,7 +1025,7 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
         <translation>Keine Verbindung</translation>
     </message>
     <message>
-        <source>%1 : %2 — la règle udev n'est pas installée ou pas encore appliquée : rebranchez l'appareil ou consultez le README (code %3)</source>
+        <source>%1 : %2 — la règle udev n&apos;est pas installée ou pas encore appliquée : rebranchez l&apos;appareil ou consultez le README (code %3)</source>
         <translation>%1: %2 — die udev-Regel ist nicht installiert oder noch nicht angewendet: Gerät neu einstecken oder README lesen (Code %3)</translation>
     </message>
     <message>
@@ -1052,16 +1048,16 @@ Möchten Sie die Echtzeit-Grafik speichern?</translation>
         <source>%1, n° de série %2</source>
         <translation>%1, Seriennummer %2</translation>
     </message>
-<message>
+    <message>
         <source>Fichiers récents</source>
         <translation>Zuletzt verwendete Dateien</translation>
     </message>
     <message>
-        <source>La page d'aide %1 est introuvable.</source>
+        <source>La page d&apos;aide %1 est introuvable.</source>
         <translation>Die Hilfeseite %1 wurde nicht gefunden.</translation>
     </message>
     <message>
-        <source>Aucun navigateur n'a pu ouvrir la page d'aide %1.
+        <source>Aucun navigateur n&apos;a pu ouvrir la page d&apos;aide %1.
 Ouvrez-la avec le navigateur de votre choix.</source>
         <translation>Kein Browser konnte die Hilfeseite %1 öffnen.
 Öffnen Sie sie mit einem Browser Ihrer Wahl.</translation>
@@ -1078,7 +1074,7 @@ Ouvrez-la avec le navigateur de votre choix.</source>
         <translation>Datei öffnen</translation>
     </message>
     <message>
-        <source>Enregistrer l'ensemble des acquisitions en fichier collection(*.ch4)</source>
+        <source>Enregistrer l&apos;ensemble des acquisitions en fichier collection(*.ch4)</source>
         <translation>Alle Datensätze als Sammlungsdatei speichern(*.ch4)</translation>
     </message>
     <message>
@@ -1086,7 +1082,7 @@ Ouvrez-la avec le navigateur de votre choix.</source>
         <translation>Sammlungsdatei öffnen (*CH4)</translation>
     </message>
     <message>
-        <source>Enregistrer l'acquisition selectionnée en un fichier</source>
+        <source>Enregistrer l&apos;acquisition selectionnée en un fichier</source>
         <translation>Ausgewählten Datensatz in eine Datei speichern</translation>
     </message>
     <message>
@@ -1157,6 +1153,21 @@ Ouvrez-la avec le navigateur de votre choix.</source>
     </message>
 </context>
 <context>
+    <name>TfrmSetup</name>
+    <message>
+        <source>Effacer la mémoire de l&apos;appareil ? Les %1 jeux de données seront perdus.</source>
+        <translation>Speicher des Messgeräts löschen? Die %1 Datensätze gehen verloren.</translation>
+    </message>
+    <message>
+        <source>Effacer la mémoire de l&apos;appareil ? Le jeu de données sera perdu.</source>
+        <translation>Speicher des Messgeräts löschen? Der Datensatz geht verloren.</translation>
+    </message>
+    <message>
+        <source>Effacer la mémoire de l&apos;appareil ? Les jeux de données qu&apos;elle contient seront perdus.</source>
+        <translation>Speicher des Messgeräts löschen? Die darin enthaltenen Datensätze gehen verloren.</translation>
+    </message>
+</context>
+<context>
     <name>qx::TfrmSetupRealTime</name>
     <message>
         <source>Real-Time Setup</source>
@@ -1179,11 +1190,11 @@ Ouvrez-la avec le navigateur de votre choix.</source>
         <translation>(Wert nach Bedarf anpassen)</translation>
     </message>
     <message>
-        <source>taux d'échantillonnage Temps-réel</source>
+        <source>taux d&apos;échantillonnage Temps-réel</source>
         <translation>Echtzeit-Abtastrate</translation>
     </message>
     <message>
-        <source>Temps d'enregistrement </source>
+        <source>Temps d&apos;enregistrement </source>
         <translation>Aufzeichnungsdauer </translation>
     </message>
 </context>
@@ -1271,21 +1282,6 @@ Ouvrez-la avec le navigateur de votre choix.</source>
     <message>
         <source>Texte</source>
         <translation>Text</translation>
-    </message>
-</context>
-<context>
-    <name>TfrmSetup</name>
-    <message>
-        <source>Effacer la mémoire de l'appareil ? Les %1 jeux de données seront perdus.</source>
-        <translation>Speicher des Messgeräts löschen? Die %1 Datensätze gehen verloren.</translation>
-    </message>
-    <message>
-        <source>Effacer la mémoire de l'appareil ? Le jeu de données sera perdu.</source>
-        <translation>Speicher des Messgeräts löschen? Der Datensatz geht verloren.</translation>
-    </message>
-    <message>
-        <source>Effacer la mémoire de l'appareil ? Les jeux de données qu'elle contient seront perdus.</source>
-        <translation>Speicher des Messgeräts löschen? Die darin enthaltenen Datensätze gehen verloren.</translation>
     </message>
 </context>
 </TS>

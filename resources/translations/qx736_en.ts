@@ -16,7 +16,7 @@
         <translation>QX736: alarm</translation>
     </message>
     <message>
-        <source>Commande d'alarme impossible : </source>
+        <source>Commande d&apos;alarme impossible : </source>
         <translation>Alarm command failed: </translation>
     </message>
     <message>
@@ -38,7 +38,7 @@
         <translation>Read beyond the end of the file %1.</translation>
     </message>
     <message>
-        <source>Le fichier %1 n'est pas un graphique valide.
+        <source>Le fichier %1 n&apos;est pas un graphique valide.
 %2</source>
         <translation>The file %1 is not a valid graph.
 %2</translation>
@@ -52,7 +52,7 @@
         <translation>unknown header</translation>
     </message>
     <message>
-        <source>bloc plus long que le graphique qu'il contient</source>
+        <source>bloc plus long que le graphique qu&apos;il contient</source>
         <translation>block longer than the graph it holds</translation>
     </message>
 </context>
@@ -193,7 +193,7 @@
         <translation>Data Sets Collection (*.CH4)|*.CH4</translation>
     </message>
     <message>
-        <source>%1 n'est pas un fichier ordinaire.</source>
+        <source>%1 n&apos;est pas un fichier ordinaire.</source>
         <translation>%1 is not a regular file.</translation>
     </message>
 </context>
@@ -292,7 +292,7 @@
         <translation>Output Tabular to graph</translation>
     </message>
     <message>
-        <source>Exporter l'image…</source>
+        <source>Exporter l&apos;image…</source>
         <translation>Export picture…</translation>
     </message>
     <message>
@@ -308,8 +308,8 @@
         <translation>Fit Y</translation>
     </message>
     <message>
-        <source>Ajuster l'axe Y de chaque bande à ses données</source>
-        <translation>Fit each band's Y axis to its data</translation>
+        <source>Ajuster l&apos;axe Y de chaque bande à ses données</source>
+        <translation>Fit each band&apos;s Y axis to its data</translation>
     </message>
     <message>
         <source>Alarmes…</source>
@@ -320,18 +320,18 @@
         <translation>Set the alarms</translation>
     </message>
     <message>
-        <source>Acquitter l'alarme</source>
+        <source>Acquitter l&apos;alarme</source>
         <translation>Acknowledge the alarm</translation>
     </message>
     <message>
-        <source>Alarme : cliquer pour l'acquitter</source>
+        <source>Alarme : cliquer pour l&apos;acquitter</source>
         <translation>Alarm: click to acknowledge</translation>
     </message>
     <message>
         <source>Exporter vers un classeur…</source>
         <translation>Export to a workbook…</translation>
     </message>
-<message>
+    <message>
         <source>Ajuster Y automatiquement</source>
         <translation>Fit Y automatically</translation>
     </message>
@@ -339,29 +339,29 @@
 <context>
     <name>DataLogger</name>
     <message>
-        <source>Il n'y a pas de connexion avec l'appareil !</source>
+        <source>Il n&apos;y a pas de connexion avec l&apos;appareil !</source>
         <translation>There is no connection with the meter!</translation>
     </message>
     <message>
-        <source>Enregistrement en cours. Arrêtez l'enregistrement avant de charger les données.</source>
+        <source>Enregistrement en cours. Arrêtez l&apos;enregistrement avant de charger les données.</source>
         <translation>Recording in progress. Stop the recording before loading the data.</translation>
     </message>
     <message>
-        <source>Pas de données enregistrées dans l'appareil !</source>
+        <source>Pas de données enregistrées dans l&apos;appareil !</source>
         <translation>No data recorded in the meter!</translation>
     </message>
     <message>
-        <source>Impossible d'enregistrer le fichier %1.
+        <source>Impossible d&apos;enregistrer le fichier %1.
 %2</source>
         <translation>Cannot save the file %1.
 %2</translation>
     </message>
     <message>
-        <source>Il y a eu une erreur, veuillez réessayer! code d'erreur =</source>
+        <source>Il y a eu une erreur, veuillez réessayer! code d&apos;erreur =</source>
         <translation>An error occurred, please try again! error code =</translation>
     </message>
     <message>
-        <source>La copie de travail %1 n'a pas pu être écrite : %2</source>
+        <source>La copie de travail %1 n&apos;a pas pu être écrite : %2</source>
         <translation>The working copy %1 could not be written: %2</translation>
     </message>
     <message>
@@ -374,8 +374,8 @@
         <source>Aucun jeu de données à enregistrer.</source>
         <translation>There are no data sets to save.</translation>
     </message>
-<message>
-        <source>Le fichier %1 n'a pas pu être ouvert comme fichier collection :
+    <message>
+        <source>Le fichier %1 n&apos;a pas pu être ouvert comme fichier collection :
 %2</source>
         <translation>The file %1 could not be opened as a collection file:
 %2</translation>
@@ -389,15 +389,15 @@
         <translation>it is empty.</translation>
     </message>
     <message>
-        <source>il est plus grand que la mémoire de l'appareil.</source>
-        <translation>it is larger than the meter's memory.</translation>
+        <source>il est plus grand que la mémoire de l&apos;appareil.</source>
+        <translation>it is larger than the meter&apos;s memory.</translation>
     </message>
     <message>
         <source>il ne contient aucun jeu de données.</source>
         <translation>it holds no data set.</translation>
     </message>
     <message>
-        <source>il annonce plus de jeux de données que l'appareil ne peut en tenir.</source>
+        <source>il annonce plus de jeux de données que l&apos;appareil ne peut en tenir.</source>
         <translation>it announces more data sets than the meter can hold.</translation>
     </message>
 </context>
@@ -417,13 +417,13 @@
 %2</translation>
     </message>
     <message>
-        <source>Impossible d'écrire le fichier %1.
+        <source>Impossible d&apos;écrire le fichier %1.
 %2</source>
         <translation>Cannot write the file %1.
 %2</translation>
     </message>
     <message>
-        <source>Impossible d'ouvrir le fichier %1.
+        <source>Impossible d&apos;ouvrir le fichier %1.
 %2</source>
         <translation>Cannot open the file %1.
 %2</translation>
@@ -435,7 +435,7 @@
 %2</translation>
     </message>
     <message>
-        <source>Le fichier %1 n'est pas un fichier ordinaire.</source>
+        <source>Le fichier %1 n&apos;est pas un fichier ordinaire.</source>
         <translation>The file %1 is not a regular file.</translation>
     </message>
     <message>
@@ -474,8 +474,8 @@
         <source>Jeu %1</source>
         <translation>Data set %1</translation>
     </message>
-<message>
-        <source>Le fichier %1 n'existe plus. Il a été retiré des fichiers récents.</source>
+    <message>
+        <source>Le fichier %1 n&apos;existe plus. Il a été retiré des fichiers récents.</source>
         <translation>The file %1 no longer exists. It has been removed from the recent files.</translation>
     </message>
 </context>
@@ -498,7 +498,7 @@
         <translation>TXT file(*.txt,data seperated by tab)|*.TXT                             |EXCEL file format(*.CSV,seperated by comma) |*.CSV</translation>
     </message>
     <message>
-        <source>Image PNG|*.png|Image PNG, double résolution pour l'impression|*.png|Image vectorielle SVG|*.svg|Document PDF|*.pdf</source>
+        <source>Image PNG|*.png|Image PNG, double résolution pour l&apos;impression|*.png|Image vectorielle SVG|*.svg|Document PDF|*.pdf</source>
         <translation>PNG picture|*.png|PNG picture, double resolution for printing|*.png|SVG vector picture|*.svg|PDF document|*.pdf</translation>
     </message>
     <message>
@@ -522,7 +522,7 @@ Voulez-vous sauvegarder le graphique en Temps-Réel ?</source>
 Do you want to save the real-time graph?</translation>
     </message>
     <message>
-        <source>La fréquence d'échantillonnage a été changé alors qu'un enregistrement en temps réél est en cours.Si vous voulez changer de fréquence d'échantillonnage, vous devez relancer l'affichage du graphique.
+        <source>La fréquence d&apos;échantillonnage a été changé alors qu&apos;un enregistrement en temps réél est en cours.Si vous voulez changer de fréquence d&apos;échantillonnage, vous devez relancer l&apos;affichage du graphique.
 Voulez-vous sauvegarder le graphique en Temps-Réel ?</source>
         <translation>The sampling rate was changed while a real-time recording is running. To change the sampling rate, the graph must be started again.
 Do you want to save the real-time graph?</translation>
@@ -532,7 +532,7 @@ Do you want to save the real-time graph?</translation>
         <translation>Save the real-time graph?</translation>
     </message>
     <message>
-        <source> n'est pas valide.
+        <source> n&apos;est pas valide.
 </source>
         <translation> is not valid.
 </translation>
@@ -542,11 +542,11 @@ Do you want to save the real-time graph?</translation>
         <translation>An interrupted real-time recording was found (%1 samples, started %2). Restore it?</translation>
     </message>
     <message>
-        <source>Supprimer l'enregistrement Temps-Réel interrompu ? Il ne pourra plus être restauré.</source>
+        <source>Supprimer l&apos;enregistrement Temps-Réel interrompu ? Il ne pourra plus être restauré.</source>
         <translation>Delete the interrupted real-time recording? It cannot be restored afterwards.</translation>
     </message>
     <message>
-        <source>L'enregistrement Temps-Réel interrompu %1 est illisible (%2). Il a été gardé sous le nom %3.</source>
+        <source>L&apos;enregistrement Temps-Réel interrompu %1 est illisible (%2). Il a été gardé sous le nom %3.</source>
         <translation>The interrupted real-time recording %1 cannot be read (%2). It has been kept as %3.</translation>
     </message>
     <message>
@@ -562,26 +562,22 @@ Do you want to save the real-time graph?</translation>
         <translation>no graph</translation>
     </message>
     <message>
-        <source>le dossier de reprise est tenu par le processus %1 sur l'ordinateur %2</source>
+        <source>le dossier de reprise est tenu par le processus %1 sur l&apos;ordinateur %2</source>
         <translation>the recovery folder is held by process %1 on the computer %2</translation>
     </message>
     <message>
-        <source>Le dossier de reprise est tenu par le processus %1 sur l'ordinateur %2, qui ne peut pas être interrogé. Si ce programme ne tourne plus, le reprendre ?</source>
+        <source>Le dossier de reprise est tenu par le processus %1 sur l&apos;ordinateur %2, qui ne peut pas être interrogé. Si ce programme ne tourne plus, le reprendre ?</source>
         <translation>The recovery folder is held by process %1 on the computer %2, which cannot be asked. If that program no longer runs, take the folder over?</translation>
     </message>
-<message>
-        <source>Enregistrement sans journal : un autre QX736 tient le dossier de reprise</source>
-        <translation>Recording without journal: another QX736 holds the recovery folder</translation>
-    </message>
     <message>
-        <source>Connexion perdue pendant %1 s : l'enregistrement Temps-Réel a une lacune.</source>
+        <source>Connexion perdue pendant %1 s : l&apos;enregistrement Temps-Réel a une lacune.</source>
         <translation>Connection lost for %1 s: the real-time recording has a gap.</translation>
     </message>
 </context>
 <context>
     <name>RecordingJournal</name>
     <message>
-        <source>ce n'est pas un fichier</source>
+        <source>ce n&apos;est pas un fichier</source>
         <translation>not a file</translation>
     </message>
     <message>
@@ -589,7 +585,7 @@ Do you want to save the real-time graph?</translation>
         <translation>too short</translation>
     </message>
     <message>
-        <source>ce n'est pas un journal QX736</source>
+        <source>ce n&apos;est pas un journal QX736</source>
         <translation>not a QX736 journal</translation>
     </message>
     <message>
@@ -605,7 +601,7 @@ Do you want to save the real-time graph?</translation>
         <translation>header cut short</translation>
     </message>
     <message>
-        <source>contrôle de l'en-tête faux</source>
+        <source>contrôle de l&apos;en-tête faux</source>
         <translation>header checksum wrong</translation>
     </message>
     <message>
@@ -616,11 +612,11 @@ Do you want to save the real-time graph?</translation>
 <context>
     <name>Settings</name>
     <message>
-        <source>Les réglages n'ont pas pu être enregistrés dans %1 : %2</source>
+        <source>Les réglages n&apos;ont pas pu être enregistrés dans %1 : %2</source>
         <translation>The settings could not be saved in %1: %2</translation>
     </message>
     <message>
-        <source>Le réglage %1 = %2 n'est pas utilisable : la valeur par défaut %3 est prise.</source>
+        <source>Le réglage %1 = %2 n&apos;est pas utilisable : la valeur par défaut %3 est prise.</source>
         <translation>The setting %1 = %2 cannot be used: the default value %3 is taken.</translation>
     </message>
 </context>
@@ -654,8 +650,8 @@ Do you want to save the real-time graph?</translation>
         <translation>Graph.....</translation>
     </message>
     <message>
-        <source>'%1' is not a valid date and time</source>
-        <translation>'%1' is not a valid date and time</translation>
+        <source>&apos;%1&apos; is not a valid date and time</source>
+        <translation>&apos;%1&apos; is not a valid date and time</translation>
     </message>
 </context>
 <context>
@@ -776,15 +772,15 @@ Do you want to save the real-time graph?</translation>
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>« %1 » n'est pas un nombre.</source>
+        <source>« %1 » n&apos;est pas un nombre.</source>
         <translation>“%1” is not a number.</translation>
     </message>
     <message>
-        <source>« %1 » : une valeur négative n'a pas de sens ici.</source>
+        <source>« %1 » : une valeur négative n&apos;a pas de sens ici.</source>
         <translation>“%1”: a negative value makes no sense here.</translation>
     </message>
     <message>
-        <source>« %1 » : une durée va jusqu'à 86400 secondes.</source>
+        <source>« %1 » : une durée va jusqu&apos;à 86400 secondes.</source>
         <translation>“%1”: a duration goes up to 86400 seconds.</translation>
     </message>
     <message>
@@ -886,7 +882,7 @@ Do you want to save the real-time graph?</translation>
         <translation>Y Axis</translation>
     </message>
     <message>
-        <source>Fixer le maximum et le minimum de l'axe Y.</source>
+        <source>Fixer le maximum et le minimum de l&apos;axe Y.</source>
         <translation>Set the maximum and the minimum of the Y axis.</translation>
     </message>
     <message>
@@ -981,7 +977,7 @@ Do you want to save the real-time graph?</translation>
         <source>sans journal</source>
         <translation>no journal</translation>
     </message>
-<message>
+    <message>
         <source>Début : %1    Intervalle : %2    Nombre de données : %3</source>
         <translation>Start: %1    Interval: %2    Number of values: %3</translation>
     </message>
@@ -1029,7 +1025,7 @@ Do you want to save the real-time graph?</translation>
         <translation>No connection</translation>
     </message>
     <message>
-        <source>%1 : %2 — la règle udev n'est pas installée ou pas encore appliquée : rebranchez l'appareil ou consultez le README (code %3)</source>
+        <source>%1 : %2 — la règle udev n&apos;est pas installée ou pas encore appliquée : rebranchez l&apos;appareil ou consultez le README (code %3)</source>
         <translation>%1: %2 — the udev rule is not installed or not yet applied: replug the meter or see README (code %3)</translation>
     </message>
     <message>
@@ -1052,16 +1048,16 @@ Do you want to save the real-time graph?</translation>
         <source>%1, n° de série %2</source>
         <translation>%1, serial number %2</translation>
     </message>
-<message>
+    <message>
         <source>Fichiers récents</source>
         <translation>Recent files</translation>
     </message>
     <message>
-        <source>La page d'aide %1 est introuvable.</source>
+        <source>La page d&apos;aide %1 est introuvable.</source>
         <translation>The help page %1 cannot be found.</translation>
     </message>
     <message>
-        <source>Aucun navigateur n'a pu ouvrir la page d'aide %1.
+        <source>Aucun navigateur n&apos;a pu ouvrir la page d&apos;aide %1.
 Ouvrez-la avec le navigateur de votre choix.</source>
         <translation>No browser could open the help page %1.
 Open it with a browser of your choice.</translation>
@@ -1078,7 +1074,7 @@ Open it with a browser of your choice.</translation>
         <translation>Open File</translation>
     </message>
     <message>
-        <source>Enregistrer l'ensemble des acquisitions en fichier collection(*.ch4)</source>
+        <source>Enregistrer l&apos;ensemble des acquisitions en fichier collection(*.ch4)</source>
         <translation>Save all data sets as a collection file(*.ch4)</translation>
     </message>
     <message>
@@ -1086,7 +1082,7 @@ Open it with a browser of your choice.</translation>
         <translation>Open a collection file (*CH4)</translation>
     </message>
     <message>
-        <source>Enregistrer l'acquisition selectionnée en un fichier</source>
+        <source>Enregistrer l&apos;acquisition selectionnée en un fichier</source>
         <translation>Save the selected data set to a file</translation>
     </message>
     <message>
@@ -1157,6 +1153,21 @@ Open it with a browser of your choice.</translation>
     </message>
 </context>
 <context>
+    <name>TfrmSetup</name>
+    <message>
+        <source>Effacer la mémoire de l&apos;appareil ? Les %1 jeux de données seront perdus.</source>
+        <translation>Erase the meter&apos;s memory? The %1 data sets will be lost.</translation>
+    </message>
+    <message>
+        <source>Effacer la mémoire de l&apos;appareil ? Le jeu de données sera perdu.</source>
+        <translation>Erase the meter&apos;s memory? The data set will be lost.</translation>
+    </message>
+    <message>
+        <source>Effacer la mémoire de l&apos;appareil ? Les jeux de données qu&apos;elle contient seront perdus.</source>
+        <translation>Erase the meter&apos;s memory? The data sets it holds will be lost.</translation>
+    </message>
+</context>
+<context>
     <name>qx::TfrmSetupRealTime</name>
     <message>
         <source>Real-Time Setup</source>
@@ -1179,11 +1190,11 @@ Open it with a browser of your choice.</translation>
         <translation>(Adjust the number to meet your need)</translation>
     </message>
     <message>
-        <source>taux d'échantillonnage Temps-réel</source>
+        <source>taux d&apos;échantillonnage Temps-réel</source>
         <translation>Real -Time Sampling Rate</translation>
     </message>
     <message>
-        <source>Temps d'enregistrement </source>
+        <source>Temps d&apos;enregistrement </source>
         <translation>Recording Period</translation>
     </message>
 </context>
@@ -1271,21 +1282,6 @@ Open it with a browser of your choice.</translation>
     <message>
         <source>Texte</source>
         <translation>Text</translation>
-    </message>
-</context>
-<context>
-    <name>TfrmSetup</name>
-    <message>
-        <source>Effacer la mémoire de l'appareil ? Les %1 jeux de données seront perdus.</source>
-        <translation>Erase the meter's memory? The %1 data sets will be lost.</translation>
-    </message>
-    <message>
-        <source>Effacer la mémoire de l'appareil ? Le jeu de données sera perdu.</source>
-        <translation>Erase the meter's memory? The data set will be lost.</translation>
-    </message>
-    <message>
-        <source>Effacer la mémoire de l'appareil ? Les jeux de données qu'elle contient seront perdus.</source>
-        <translation>Erase the meter's memory? The data sets it holds will be lost.</translation>
     </message>
 </context>
 </TS>

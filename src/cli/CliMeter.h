@@ -71,8 +71,6 @@ public:
     SimulatedMeter *simulated() { return m_meter->simulated(); }
     Clock &clock() { return *m_clock; }
     DeviceAccess &device() { return *m_device; }
-    // The simulated meter; null for the one on USB.
-    SimulatedMeter *simulated() { return m_meter->simulated(); }
     // The meter's serial number as the USB string gives it; empty when it cannot be read.
     QString serialNumber();
 

@@ -180,7 +180,7 @@ private slots:
         QFETCH(int, rate);
         QFETCH(int, color);
         QFETCH(QStringList, notes);
-        MainHarness h({}, nullptr, {}, AppSettings{rate, color});
+        MainHarness h({}, nullptr, {}, nullptr, AppSettings{rate, color});
         QVERIFY(h.dialogs.messages().isEmpty()); // nothing before the window shows
         h.showAndConnect();
         QCOMPARE(h.dialogs.messages(), notes);

@@ -67,13 +67,13 @@ void checkFiles(const QString &folder, int &samples)
 {
     samples = 0;
     QString last;
-    const QRegularExpression line(R"(^(\d{4}-\d\d-\d\d)T\d\d:\d\d:\d\d(,-?[0-9.]*|,OL){4}$)");
+    const QRegularExpression line(R"(^(\d{4}-\d\d-\d\d)T\d\d:\d\d:\d\d[+-]\d\d:\d\d(,(-?\d+\.\d|)){4}(,(OL|----|)){4}$)");
     for (const QString &name : csvFiles(folder)) {
         const QByteArray bytes = readFile(QDir(folder).filePath(name));
         QVERIFY2(bytes.endsWith('\n'), qPrintable(name));
         QList<QByteArray> lines = bytes.split('\n');
         lines.removeLast();
-        QCOMPARE(lines.value(0), QByteArray("time,T1,T2,T3,T4"));
+        QCOMPARE(lines.value(0), QByteArray("time,T1,T2,T3,T4,T1_status,T2_status,T3_status,T4_status"));
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QString text = QString::fromUtf8(lines[i]);
             const QRegularExpressionMatch m = line.match(text);
@@ -133,10 +133,10 @@ void TestRecord::rotation_data()
     // 09:30 to 01:30 the next day, hourly: the file changes at midnight.
     QTest::newRow("midnight") << QStringList{"--simulate=LAB/07", "--interval", "3600", "--duration", "57600"}
                               << QStringList{"LAB_07-2026-03-14-001.csv", "LAB_07-2026-03-15-001.csv"} << 15;
-    // About 37 bytes a line: a new file after 27 lines or so.
+    // About 48 bytes a line: a new file after 20 lines or so.
     QTest::newRow("size") << QStringList{"--simulate=QX42", "--interval", "1", "--duration", "100", "--rotate-size", "1024"}
                           << QStringList{"QX42-2026-03-14-001.csv", "QX42-2026-03-14-002.csv", "QX42-2026-03-14-003.csv",
-                                         "QX42-2026-03-14-004.csv"}
+                                         "QX42-2026-03-14-004.csv", "QX42-2026-03-14-005.csv"}
                           << 95;
 }
 
@@ -168,7 +168,8 @@ void TestRecord::restartNeverRewrites()
     QCOMPARE(runCli(arguments).exitCode, 0);
     QCOMPARE(csvFiles(dir.path()), (QStringList{"QX9-2026-03-14-001.csv", "QX9-2026-03-14-002.csv"}));
     QCOMPARE(readFile(dir.filePath("QX9-2026-03-14-001.csv")), first);
-    QCOMPARE(readFile(dir.filePath("QX9-2026-03-14-002.csv")).left(17), QByteArray("time,T1,T2,T3,T4\n"));
+    QCOMPARE(readFile(dir.filePath("QX9-2026-03-14-002.csv")).left(57),
+             QByteArray("time,T1,T2,T3,T4,T1_status,T2_status,T3_status,T4_status\n"));
 }
 
 void TestRecord::unplugAndReplug()
