@@ -31,6 +31,7 @@
 #include <limits>
 #include <malloc.h>
 #include <unistd.h>
+#include "ProcessMemory.h"
 #include "QtBenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
@@ -38,26 +39,6 @@
 using namespace qx;
 
 namespace {
-
-// Resident and peak resident memory of the process, from /proc/self/status.
-double statusMiB(const char *field)
-{
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
-// The peak starts again from what is resident now.
-void resetPeak()
-{
-    QFile f("/proc/self/clear_refs");
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
 
 QTemporaryDir &folder()
 {
