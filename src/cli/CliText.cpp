@@ -19,16 +19,6 @@ namespace {
 
 constexpr int kChannels = 4;
 
-QString markText(ReadingMark mark)
-{
-    switch (mark) {
-    case ReadingMark::OverRange: return QStringLiteral("OL");
-    case ReadingMark::NoReading: return QStringLiteral("----");
-    case ReadingMark::Value: break;
-    }
-    return QString();
-}
-
 // The first line of a text: the header, except for jsonl.
 int headerLines(TextFormat format) { return format == TextFormat::Jsonl ? 0 : 1; }
 
@@ -38,26 +28,7 @@ QChar separator(TextFormat format) { return format == TextFormat::Tsv ? QChar('\
 
 QString isoTime(double dayCount) { return fromDayCount(dayCount).toString(Qt::ISODate); }
 
-QString isoTimeWithOffset(double dayCount, std::optional<int> utcOffset)
-{
-    const QDateTime local = fromDayCount(dayCount);
-    if (!local.isValid())
-        return QString();
-    const int offset = utcOffset ? *utcOffset : local.offsetFromUtc();
-    const int minutes = std::abs(offset) / 60;
-    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-           + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
-}
 
-QString celsiusField(float value, ReadingMark mark)
-{
-    if (mark != ReadingMark::Value)
-        return QString();
-    QString text = QString::number(oneDecimal(value), 'f', 1);
-    if (text == QLatin1String("-0.0"))
-        text = QStringLiteral("0.0");
-    return text;
-}
 
 QString headerLine(TextFormat format)
 {
@@ -95,22 +66,6 @@ QString machineLine(const MachineRow &row, TextFormat format)
     return line;
 }
 
-MachineRow liveRow(const LiveSample &sample)
-{
-    MachineRow row;
-    row.time = sample.time;
-    // A live sample's time keeps the offset it was taken in, so the order of the lines can
-    // be told across a time change.
-    row.utcOffset = sample.utcOffset;
-    for (int ch = 0; ch < kChannels; ++ch) {
-        const std::size_t c = std::size_t(ch);
-        row.value[c] = sample.temperature[c];
-        row.mark[c] = channelOverRange(sample.channelStatus, ch)   ? ReadingMark::OverRange
-                      : channelNoReading(sample.channelStatus, ch) ? ReadingMark::NoReading
-                                                                   : readingMark(row.value[c], std::numeric_limits<float>::quiet_NaN());
-    }
-    return row;
-}
 
 TextLines dataSetLines(const DataSetStore &store, int n, TextFormat format)
 {
@@ -158,11 +113,5 @@ TextLines chartLines(const ChartModel &chart, TextFormat format)
             }};
 }
 
-QString jsonString(const QString &text)
-{
-    // A one-element array gives the string with JSON's escapes; its brackets go.
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
 
 } // namespace qx::cli

@@ -6,6 +6,7 @@
 // saying why ("OL" over range, "----" no reading). The same whatever the user's locale.
 #include "CliOptions.h"
 #include "files/Workbook.h"
+#include "meter/MachineText.h"
 
 #include <QString>
 #include <array>
@@ -25,29 +26,12 @@ QChar separator(TextFormat format);
 
 // "2026-03-12T18:42:10": a day count as local date and time, to the second (for people).
 QString isoTime(double dayCount);
-// "2026-03-12T18:42:10+01:00": the same with the offset given, or the one the local zone had then.
-QString isoTimeWithOffset(double dayCount, std::optional<int> utcOffset = std::nullopt);
-
-// A temperature in °C with one decimal ("21.3", "-19.0", "4.0"); empty when the reading
-// is marked.
-QString celsiusField(float value, ReadingMark mark);
-
-// One sample of the four channels.
-struct MachineRow {
-    double time = 0;
-    std::array<float, 4> value{};
-    std::array<ReadingMark, 4> mark{};
-    std::optional<int> utcOffset; // seconds east of UTC the time was taken in; none: the local zone's then
-};
 
 // csv and tsv: "time,T1,T2,T3,T4,T1_status,T2_status,T3_status,T4_status" with the
 // format's separator; jsonl has none (empty).
 QString headerLine(TextFormat format);
 // One line of the format: csv/tsv fields, or a JSON object for jsonl.
 QString machineLine(const MachineRow &row, TextFormat format);
-
-// One live sample; the channel status tells over range and no reading.
-MachineRow liveRow(const LiveSample &sample);
 
 // The lines of a text, one after the other without line ends; `count` of them.
 struct TextLines {
@@ -60,8 +44,5 @@ TextLines dataSetLines(const DataSetStore &store, int n, TextFormat format);
 // A chart's points up to the first whose X is 0 (the points a recording has not reached):
 // header line, then one line per point; the chart's null value is marked over range.
 TextLines chartLines(const ChartModel &chart, TextFormat format);
-
-// A JSON string literal of `text`, quotes included.
-QString jsonString(const QString &text);
 
 } // namespace qx::cli

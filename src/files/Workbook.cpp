@@ -27,9 +27,6 @@ namespace qx {
 namespace {
 
 constexpr int kChannels = 4;
-// The meter's range: above it over range, below it no reading (the logger's marks).
-constexpr float kOverRange = 2500.0f;
-constexpr float kNoReading = -328.0f;
 constexpr int kMaxSheetName = 31;
 
 QString tr(const char *text) { return QCoreApplication::translate("Workbook", text); }
@@ -295,16 +292,6 @@ WorkbookLabels WorkbookLabels::translated()
     return l;
 }
 
-ReadingMark readingMark(float value, float nullValue)
-{
-    // The chart keeps one null value for both marks; the program's files write it "OL".
-    if (!(value <= kOverRange) || value == nullValue)
-        return ReadingMark::OverRange;
-    if (value < kNoReading)
-        return ReadingMark::NoReading;
-    return ReadingMark::Value;
-}
-
 WorkbookRecording dataSetRecording(const DataSetStore &store, int n, ChartModel &chart, const QString &sheet)
 {
     fillChartWithDataSet(store, n, chart);
@@ -317,8 +304,6 @@ WorkbookRecording dataSetRecording(const DataSetStore &store, int n, ChartModel 
     }
     return r;
 }
-
-double oneDecimal(double value) { return std::round(value * 10.0) / 10.0; }
 
 QString spreadsheetDateTimeFormat(const QLocale &locale)
 {

@@ -5,6 +5,7 @@
 // and a sheet with each recording's facts and statistics. The workbook appears under its
 // name only once complete.
 #include "chart/ChartModel.h"
+#include "meter/MachineText.h"
 
 #include <QLocale>
 #include <QString>
@@ -49,13 +50,6 @@ struct WorkbookResult {
     QString reason; // the system's words
     bool ok() const { return status == Written; }
 };
-
-// A channel reading as the workbook and the command line's machine formats mark it.
-enum class ReadingMark { Value, OverRange, NoReading };
-ReadingMark readingMark(float value, float nullValue);
-
-// The value with one decimal, as a number: 22.4f gives 22.4 exactly as a double.
-double oneDecimal(double value);
 
 // The Excel number format of `locale`'s short date and long time ("dd/mm/yyyy hh:mm:ss").
 QString spreadsheetDateTimeFormat(const QLocale &locale);
