@@ -13,7 +13,7 @@ cd "${1:-$(dirname "${BASH_SOURCE[0]}")/..}"
 rank() {
   case $1 in
     core) echo 0 ;; meter) echo 1 ;; sim) echo 2 ;; device|ui) echo 3 ;; chart) echo 4 ;;
-    panel|graph|logger|files|setup|alarms) echo 5 ;; app|cli) echo 6 ;; *) echo 9 ;;
+    panel|graph|logger|files|setup|alarms|publish) echo 5 ;; app|cli) echo 6 ;; *) echo 9 ;;
   esac
 }
 grep -rHoE '^#include "[a-z]+/[^"]+"' src --include='*.h' --include='*.cpp' |

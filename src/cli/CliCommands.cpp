@@ -355,22 +355,6 @@ int exportFile(const Options &o)
     return kExitOk;
 }
 
-// The setup window as the tool plays it: the interval comes from the command line.
-class SetupAnswers final : public SetupView {
-public:
-    QString minutes, seconds;
-    QString input(SetupInput which) const override
-    {
-        if (which == SetupInput::IntervalMinutes)
-            return minutes;
-        if (which == SetupInput::IntervalSeconds)
-            return seconds;
-        return QString();
-    }
-    void started(SetupOperation) override {}
-    void finished(const SetupResult &) override {}
-};
-
 // --- the meter ------------------------------------------------------------------------
 
 QString downloadText(int code)

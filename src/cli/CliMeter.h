@@ -8,6 +8,7 @@
 #include "core/Clock.h"
 #include "meter/DeviceAccess.h"
 #include "meter/MeterSession.h"
+#include "setup/MeterSetup.h"
 
 #include <QString>
 #include <memory>
@@ -47,6 +48,22 @@ public:
 
 private:
     Clock &m_inner;
+};
+
+// The setup window as the tool plays it: the interval comes from the command line.
+class SetupAnswers final : public SetupView {
+public:
+    QString minutes, seconds;
+    QString input(SetupInput which) const override
+    {
+        if (which == SetupInput::IntervalMinutes)
+            return minutes;
+        if (which == SetupInput::IntervalSeconds)
+            return seconds;
+        return QString();
+    }
+    void started(SetupOperation) override {}
+    void finished(const SetupResult &) override {}
 };
 
 class Meter {

@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QProcess>
+#include <QRegularExpression>
 #include <algorithm>
 #include <array>
 
@@ -92,17 +93,31 @@ const std::array<CommandInfo, 11> kCommands = {{
      "Exit 1 when no meter is attached.\n"},
     {Command::Record, "record", 0,
      "Usage: qx736-cli [--simulate[=SERIAL]] [--device D] record -o FOLDER [--interval S]\n"
-     "                 [--duration S] [--rotate-size BYTES]\n"
+     "                 [--duration S] [--rotate-size BYTES] [--mqtt URL [--mqtt-prefix P]\n"
+     "                 [--mqtt-credentials FILE] [--mqtt-ca FILE] [--no-discovery]\n"
+     "                 [--queue-limit N]]\n"
      "Logs the meter unattended until stopped: a sample every S seconds into CSV files in\n"
      "FOLDER, named SERIAL-YYYY-MM-DD-NNN.csv, a new one each day and whenever one reaches\n"
      "the size given. Each file has the header line of `live` and whole lines only; a new\n"
      "run starts a new file and never writes into an old one. When the meter is unplugged\n"
      "the recording says so, waits for it and carries on.\n"
      "  -o FOLDER          the folder of the files (created when missing)\n"
-     "  --interval S       seconds between samples, 1 to 86400 (default 2)\n"
+     "  --interval S       seconds between samples, 0.2 to 86400 (default 2)\n"
      "  --duration S       stop after S seconds (default: until Ctrl-C, SIGTERM or SIGHUP)\n"
      "  --rotate-size B    start a new file once one holds B bytes or more (at least 1024)\n"
-     "  --simulate=SERIAL  a simulated meter with serial number SERIAL\n"},
+     "  --simulate=SERIAL  a simulated meter with serial number SERIAL\n"
+     "With --mqtt each sample is also published as JSON to PREFIX/SERIAL/state (QoS 1),\n"
+     "with \"online\" retained on PREFIX/SERIAL/availability (\"offline\" as last will) and\n"
+     "Home Assistant discovery. Samples wait in FOLDER/.qx736-queue/SERIAL/ while the broker\n"
+     "cannot be reached and go out in order when it is back.\n"
+     "  --mqtt URL         mqtt://HOST[:PORT] (1883) or mqtts://HOST[:PORT] (8883)\n"
+     "  --mqtt-prefix P    the topics' prefix (default qx736)\n"
+     "  --mqtt-credentials FILE  lines username=... and password=...; otherwise the\n"
+     "                     environment's QX736_MQTT_USERNAME and QX736_MQTT_PASSWORD\n"
+     "  --mqtt-ca FILE     the CA certificate of an mqtts broker (default: the system's)\n"
+     "  --no-discovery     no Home Assistant discovery messages\n"
+     "  --queue-limit N    samples kept while the broker is away (default: a week's);\n"
+     "                     past it the oldest are dropped, and the log says which\n"},
 }};
 
 const CommandInfo *findCommand(Command command)
@@ -128,6 +143,20 @@ bool positiveInt(const QString &text, int max, int &value)
     if (!ok || v < 1 || v > max || text.startsWith(QLatin1Char('+')))
         return false;
     value = int(v);
+    return true;
+}
+
+// Seconds with up to three decimals ("0.2", "5", "1.5") as milliseconds, from 200 ms (the
+// meter's fastest poll) to a day.
+bool intervalMs(const QString &text, int &value)
+{
+    static const QRegularExpression form(QStringLiteral("^\\d{1,5}(\\.\\d{1,3})?$"));
+    if (!form.match(text).hasMatch())
+        return false;
+    const qint64 ms = qRound64(text.toDouble() * 1000.0);
+    if (ms < 200 || ms > qint64(kSecondsPerDay) * 1000)
+        return false;
+    value = int(ms);
     return true;
 }
 
@@ -199,6 +228,12 @@ struct OptionSet {
     const QCommandLineOption json{QStringLiteral("json")};
     const QCommandLineOption duration{QStringLiteral("duration"), QString(), QStringLiteral("seconds")};
     const QCommandLineOption rotateSize{QStringLiteral("rotate-size"), QString(), QStringLiteral("bytes")};
+    const QCommandLineOption mqtt{QStringLiteral("mqtt"), QString(), QStringLiteral("url")};
+    const QCommandLineOption mqttPrefix{QStringLiteral("mqtt-prefix"), QString(), QStringLiteral("prefix")};
+    const QCommandLineOption mqttCredentials{QStringLiteral("mqtt-credentials"), QString(), QStringLiteral("file")};
+    const QCommandLineOption mqttCa{QStringLiteral("mqtt-ca"), QString(), QStringLiteral("file")};
+    const QCommandLineOption noDiscovery{QStringLiteral("no-discovery")};
+    const QCommandLineOption queueLimit{QStringLiteral("queue-limit"), QString(), QStringLiteral("count")};
 
     void addTo(QCommandLineParser &parser, Command command) const
     {
@@ -219,7 +254,7 @@ struct OptionSet {
             parser.addOption(yes);
             break;
         case Command::Record:
-            parser.addOptions({interval, output, duration, rotateSize});
+            parser.addOptions({interval, output, duration, rotateSize, mqtt, mqttPrefix, mqttCredentials, mqttCa, noDiscovery, queueLimit});
             break;
         default:
             break;
@@ -295,14 +330,32 @@ void readCommandOptions(const QCommandLineParser &parser, const OptionSet &optio
         int bytes = 0;
         if (o.output.isEmpty())
             o.error = QStringLiteral("record needs -o FOLDER");
-        else if (parser.isSet(options.interval) && !positiveInt(parser.value(options.interval), int(kSecondsPerDay), o.intervalSeconds))
-            o.error = QStringLiteral("--interval takes whole seconds from 1 to 86400");
+        else if (parser.isSet(options.interval) && !intervalMs(parser.value(options.interval), o.recordIntervalMs))
+            o.error = QStringLiteral("--interval takes seconds from 0.2 to 86400, to the millisecond");
         else if (parser.isSet(options.duration) && !positiveInt(parser.value(options.duration), 1'000'000'000, o.durationSeconds))
             o.error = QStringLiteral("--duration takes whole seconds from 1");
         else if (parser.isSet(options.rotateSize)
                  && (!positiveInt(parser.value(options.rotateSize), 2'000'000'000, bytes) || bytes < 1024))
             o.error = QStringLiteral("--rotate-size takes a size in bytes from 1024");
         o.rotateBytes = bytes;
+        if (!o.ok())
+            break;
+        o.mqttUrl = parser.value(options.mqtt);
+        if (parser.isSet(options.mqttPrefix))
+            o.mqttPrefix = parser.value(options.mqttPrefix);
+        o.mqttCredentials = parser.value(options.mqttCredentials);
+        o.mqttCa = parser.value(options.mqttCa);
+        o.mqttDiscovery = !parser.isSet(options.noDiscovery);
+        int limit = 0;
+        if (parser.isSet(options.queueLimit) && !positiveInt(parser.value(options.queueLimit), 1'000'000'000, limit))
+            o.error = QStringLiteral("--queue-limit takes a count of samples from 1");
+        o.queueLimit = limit;
+        const bool mqttOnly = parser.isSet(options.mqttPrefix) || parser.isSet(options.mqttCredentials)
+                              || parser.isSet(options.mqttCa) || parser.isSet(options.noDiscovery) || parser.isSet(options.queueLimit);
+        if (o.ok() && o.mqttUrl.isEmpty() && mqttOnly)
+            o.error = QStringLiteral("the --mqtt-… options, --no-discovery and --queue-limit need --mqtt URL");
+        else if (o.ok() && (o.mqttPrefix.isEmpty() || o.mqttPrefix.contains(QLatin1Char('+')) || o.mqttPrefix.contains(QLatin1Char('#'))))
+            o.error = QStringLiteral("--mqtt-prefix takes a topic without + or #");
         break;
     }
     default:

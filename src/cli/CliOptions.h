@@ -39,6 +39,13 @@ struct Options {
     QString simulateSerial;   // --simulate=SERIAL: the simulated meter's own serial number
     int durationSeconds = 0;  // record --duration: 0 until stopped
     qint64 rotateBytes = 0;   // record --rotate-size: 0 for one file per day
+    int recordIntervalMs = 2000; // record --interval
+    QString mqttUrl;          // record --mqtt: empty when not publishing
+    QString mqttPrefix = QStringLiteral("qx736");
+    QString mqttCredentials;  // record --mqtt-credentials
+    QString mqttCa;           // record --mqtt-ca
+    bool mqttDiscovery = true; // record: not --no-discovery
+    qint64 queueLimit = 0;    // record --queue-limit: 0 for a week of samples
 
     QString error; // a usage error: empty when the line could be read
     bool ok() const { return error.isEmpty(); }

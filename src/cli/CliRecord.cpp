@@ -6,6 +6,8 @@
 #include "core/DayCount.h"
 #include "core/FileErrors.h"
 #include "meter/MeterSession.h"
+#include "publish/Publisher.h"
+#include "setup/MeterSetup.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace qx::cli {
@@ -153,6 +156,43 @@ bool RotatingFiles::append(const QDate &day, const QString &line, qint64 nowMs)
     return true;
 }
 
+namespace {
+
+// The publisher of a record run, or the reason it cannot start.
+std::unique_ptr<Publisher> startPublisher(const Options &o, Meter &meter, const QString &serial, QString &error)
+{
+    PublishSettings settings;
+    if (!BrokerAddress::parse(o.mqttUrl, settings.broker, error))
+        return nullptr;
+    settings.prefix = o.mqttPrefix;
+    settings.caFile = o.mqttCa;
+    settings.discovery = o.mqttDiscovery;
+    if (!o.mqttCredentials.isEmpty()) {
+        if (!readLoginFile(o.mqttCredentials, settings.login, error))
+            return nullptr;
+    } else {
+        settings.login = loginFromEnvironment();
+    }
+    settings.queueFolder = QDir(o.output).filePath(QStringLiteral(".qx736-queue/") + RotatingFiles::fileSafe(serial));
+    settings.queueBound = o.queueLimit > 0 ? o.queueLimit : weekOfSamples(o.recordIntervalMs);
+    PublishedMeter published;
+    published.serial = serial;
+    // The firmware goes into the discovery's device block; a meter that does not say it
+    // is published without.
+    SetupAnswers answers;
+    MeterSetup setup(meter.session(), answers);
+    const SetupResult r = setup.readInformation();
+    if (r.ok() && r.information)
+        published.firmware = r.information->version;
+    auto publisher = std::make_unique<Publisher>(meter.clock());
+    QObject::connect(publisher.get(), &Publisher::said, publisher.get(), [](const QString &line) { say(line); });
+    if (!publisher->start(settings, published, error))
+        return nullptr;
+    return publisher;
+}
+
+} // namespace
+
 int record(const Options &o, Meter &meter)
 {
     if (!QDir().mkpath(o.output)) {
@@ -166,10 +206,30 @@ int record(const Options &o, Meter &meter)
     MeterSession &session = meter.session();
     Clock &clock = meter.clock();
 
+    std::unique_ptr<Publisher> publisher;
+    if (!o.mqttUrl.isEmpty()) {
+        QString error;
+        publisher = startPublisher(o, meter, serial, error);
+        if (!publisher) {
+            say(error);
+            return 1;
+        }
+    }
+
     bool writeFailing = false;
     qint64 samples = 0;
+    // The session hands over every frame; a sample is taken once the interval is up, to
+    // the nearest poll, and the schedule does not drift.
+    qint64 due = -1;
+    const qint64 early = kPollIntervalConnectedMs / 2;
     QObject::connect(&session, &MeterSession::liveSample, &session, [&](const LiveSample &sample) {
+        const qint64 now = clock.tickMs();
+        if (due >= 0 && now < due - early)
+            return;
+        due = (due < 0 || now - due > o.recordIntervalMs) ? now + o.recordIntervalMs : due + o.recordIntervalMs;
         ++samples;
+        if (publisher)
+            publisher->publish(sample);
         if (!files.append(fromDayCount(sample.time).date(), machineLine(liveRow(sample), TextFormat::Csv), clock.tickMs())) {
             // Said once when it starts; the recording keeps going and tries each sample.
             if (!writeFailing)
@@ -184,8 +244,10 @@ int record(const Options &o, Meter &meter)
         say(connected ? QStringLiteral("the meter answers again; recording goes on")
                       : QStringLiteral("the meter stopped answering (unplugged?); waiting for it"));
     });
-    say(QStringLiteral("recording meter %1 every %2 s into %3").arg(serial).arg(o.intervalSeconds).arg(o.output));
-    session.setRealTimeRate(o.intervalSeconds);
+    say(QStringLiteral("recording meter %1 every %2 s into %3")
+            .arg(serial, QString::number(o.recordIntervalMs / 1000.0, 'g', 9), o.output));
+    // Every valid frame comes as a sample; the interval is kept above.
+    session.setRealTimeRate(0);
     session.setSampling(true);
     session.mainTimer().start();
     const qint64 endMs = o.durationSeconds > 0 ? clock.tickMs() + qint64(o.durationSeconds) * 1000 : -1;
@@ -197,6 +259,8 @@ int record(const Options &o, Meter &meter)
     const bool closed = files.close();
     if (!closed)
         say(files.error());
+    if (publisher)
+        publisher->stop();
     say(QStringLiteral("stopped after %1 samples").arg(samples));
     return writeFailing || !closed ? 1 : 0;
 }
