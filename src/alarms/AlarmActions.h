@@ -5,7 +5,6 @@
 // windows' side, asked for through AlarmSound).
 #include "AlarmMonitor.h"
 
-#include <QDBusConnection>
 #include <QObject>
 #include <QProcessEnvironment>
 
@@ -54,24 +53,6 @@ class AlarmNotifier {
 public:
     virtual ~AlarmNotifier() = default;
     virtual void notify(const QString &summary, const QString &body) = 0;
-};
-
-// The freedesktop notification service on a D-Bus. The call never waits: when no service
-// answers within the time-out, or there is no bus, `failed` says why.
-class DesktopNotifier final : public QObject, public AlarmNotifier {
-    Q_OBJECT
-public:
-    static constexpr int kReplyTimeoutMs = 3000;
-
-    explicit DesktopNotifier(const QDBusConnection &bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
-    void notify(const QString &summary, const QString &body) override;
-
-signals:
-    void delivered(uint id);
-    void failed(const QString &why);
-
-private:
-    QDBusConnection m_bus;
 };
 
 } // namespace qx

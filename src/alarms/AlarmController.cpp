@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AlarmController.h"
 
+#include "DesktopNotifier.h"
 #include "TfrmAlarmRules.h"
 #include "core/DayCount.h"
 #include "core/Formats.h"

@@ -5,6 +5,7 @@
 #include "core/ProgramInfo.h"
 #include "alarms/AlarmController.h"
 #include "alarms/AlarmSoundPlayer.h"
+#include "alarms/DesktopNotifier.h"
 #include "sim/SimulatedMeter.h"
 #include "device/MeterDevice.h"
 #include "TfrmAbout.h"

@@ -8,6 +8,9 @@
 
 int main(int argc, char **argv)
 {
+    // No desktop main loop to share: Qt's own event loop is enough, and a recorder left
+    // running for months keeps a few hundred kilobytes fewer.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName("QX736");
     QCoreApplication::setApplicationName("QX736");

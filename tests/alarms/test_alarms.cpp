@@ -4,6 +4,7 @@
 // command line takes, the log, the command's environment and the desktop notification on a
 // D-Bus of the test's own.
 #include "alarms/AlarmActions.h"
+#include "alarms/DesktopNotifier.h"
 #include "alarms/AlarmMonitor.h"
 #include "core/DayCount.h"
 #include "meter/MeterSession.h"

@@ -51,10 +51,13 @@ struct Message {
 // mosquitto_sub with QoS 1 and, given an id, a session the broker keeps while it is away.
 class Subscriber {
 public:
-    bool start(const QString &url, const QString &id = QString(), const QStringList &login = {})
+    // `retained`: also what earlier runs left on the broker.
+    bool start(const QString &url, const QString &id = QString(), const QStringList &login = {}, bool retained = false)
     {
         QStringList args{"-h", "127.0.0.1", "-p", QString::number(portOf(url)), "-q", "1", "-v",
                          "-t", "qx736/#", "-t", "homeassistant/#", "-t", "probe/#"};
+        if (!retained)
+            args << "-R";
         if (!id.isEmpty())
             args << "-c" << "-i" << id;
         if (!login.isEmpty())
@@ -282,7 +285,7 @@ void TestMqtt::statesAndDiscovery()
                             R"("serial_number":"QX7360101","sw_version":"1.05"}})"));
     // The configs are retained: a reader coming later still finds them.
     Subscriber late;
-    QVERIFY(late.start(url));
+    QVERIFY(late.start(url, QString(), {}, true));
     int retained = 0;
     for (const Message &m : late.stop(300))
         retained += m.topic.startsWith("homeassistant/sensor/qx736_QX7360101_") ? 1 : 0;

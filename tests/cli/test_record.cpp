@@ -107,7 +107,7 @@ void TestRecord::usage_data()
     QTest::addColumn<QString>("stderrHas");
     QTest::newRow("no folder") << QStringList{"--simulate", "record"} << "qx736-cli: record: record needs -o FOLDER";
     QTest::newRow("interval 0") << QStringList{"--simulate", "record", "-o", "d", "--interval", "0"}
-                                << "--interval takes whole seconds from 1 to 86400";
+                                << "--interval takes seconds from 0.2 to 86400, to the millisecond";
     QTest::newRow("duration text") << QStringList{"--simulate", "record", "-o", "d", "--duration", "1h"}
                                    << "--duration takes whole seconds from 1";
     QTest::newRow("rotate size too small") << QStringList{"--simulate", "record", "-o", "d", "--rotate-size", "100"}
