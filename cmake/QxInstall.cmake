@@ -25,6 +25,26 @@ if(EXISTS ${PROJECT_BINARY_DIR}/translations)
 endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/resources/udev/70-qx736.rules DESTINATION ${QX_UDEV_RULES_DIR})
+
+# The recording service, a systemd template unit (one instance per meter), with its example
+# settings. A relative folder is taken under the prefix like the udev rule's (systemd reads
+# /usr/lib, /lib and /usr/local/lib). Its ExecStart names the recorder where this install puts
+# it, which is known only when installing: the unit is written then.
+set(QX_SYSTEMD_UNIT_DIR "lib/systemd/system" CACHE STRING "Where the recording service's systemd unit is installed")
+if(IS_ABSOLUTE "${QX_SYSTEMD_UNIT_DIR}")
+  set(qx_unit_dir "${QX_SYSTEMD_UNIT_DIR}")
+else()
+  set(qx_unit_dir "\${CMAKE_INSTALL_PREFIX}/${QX_SYSTEMD_UNIT_DIR}")
+endif()
+install(CODE "
+  set(QX_CLI \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/qx736-cli\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/resources/systemd/qx736-record@.service.in\"
+                 \"${PROJECT_BINARY_DIR}/packaging/qx736-record@.service\" @ONLY)
+  file(INSTALL DESTINATION \"${qx_unit_dir}\" TYPE FILE
+       FILES \"${PROJECT_BINARY_DIR}/packaging/qx736-record@.service\")")
+install(FILES ${PROJECT_SOURCE_DIR}/resources/systemd/record-SERIAL.conf
+              ${PROJECT_SOURCE_DIR}/resources/systemd/mqtt-credentials
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qx736/examples)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/qx736.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size 16 24 32 48 64 128 256)
   install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/hicolor/${size}x${size}/apps/qx736.png
@@ -107,7 +127,8 @@ operate the meter, records the four channels into a real-time graph,\n\
 downloads the data logger memory, saves, opens and prints recordings,\n\
 and services the meter (USB HID, 04D9:E000). qx736-cli runs the meter\n\
 from scripts. The udev rule gives the user at the seat the meter.")
-# Once installed, a meter already plugged in gets the udev rule at once.
+# Once installed, a meter already plugged in gets the udev rule at once, the recording
+# service has its user and systemd knows its unit.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/resources/packaging/postinst
                                        ${PROJECT_SOURCE_DIR}/resources/packaging/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
@@ -117,7 +138,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# adduser: the postinst makes the recording service's user.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, adduser")
 # Qt's own French texts (Oui, Non, Annuler, the file dialogs).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 # The icon, desktop menu and file type caches are refreshed by their own dpkg triggers;

@@ -21,6 +21,7 @@ packages=(
   dpkg-dev file desktop-file-utils tzdata
   lintian appstream man-db bash-completion udev util-linux shared-mime-info libglib2.0-bin
   libmosquitto-dev mosquitto mosquitto-clients
+  systemd
 )
 [ "${QX_FUZZ:-0}" = "1" ] && packages+=(clang llvm libclang-rt-dev)
 missing=()

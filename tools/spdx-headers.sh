@@ -17,14 +17,16 @@ line="SPDX-License-Identifier: GPL-3.0-or-later"
 # The tree's own files, as git knows them (tracked or new, not ignored); outside a git tree,
 # every such file but the build folders'.
 patterns=('*.cpp' '*.h' '*.sh' '*.cmake' 'CMakeLists.txt' '*/CMakeLists.txt' '.ci/run'
-          'resources/completion/*' 'resources/packaging/postinst' 'resources/packaging/postrm')
+          'resources/completion/*' 'resources/packaging/postinst' 'resources/packaging/postrm'
+          'resources/systemd/*.service.in' 'resources/systemd/*.conf')
 files() {
   if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     git ls-files --cached --others --exclude-standard -- "${patterns[@]}" | sort -u
   else
     find . -path './build*' -prune -o -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.sh' \
       -o -name '*.cmake' -o -name CMakeLists.txt -o -path ./.ci/run -o -path './resources/completion/*' \
-      -o -path ./resources/packaging/postinst -o -path ./resources/packaging/postrm \) -print |
+      -o -path ./resources/packaging/postinst -o -path ./resources/packaging/postrm \
+      -o -path './resources/systemd/*.service.in' -o -path './resources/systemd/*.conf' \) -print |
       sed 's|^\./||' | sort -u
   fi
 }

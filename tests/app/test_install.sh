@@ -23,7 +23,9 @@ for f in bin/qx736 share/qx736/template/graph.ghf share/qx736/QX736HELP.htm \
          share/icons/hicolor/scalable/mimetypes/application-x-qx736-collection.svg \
          share/man/man1/qx736.1.gz share/man/man1/qx736-cli.1.gz \
          share/bash-completion/completions/qx736-cli share/bash-completion/completions/qx736 \
-         share/doc/qx736/copyright share/doc/qx736/changelog.gz; do
+         share/doc/qx736/copyright share/doc/qx736/changelog.gz \
+         lib/systemd/system/qx736-record@.service share/doc/qx736/examples/record-SERIAL.conf \
+         share/doc/qx736/examples/mqtt-credentials; do
   [ -f "$usr/$f" ] || fail "not installed: /usr/$f"
 done
 [ -x "$usr/bin/qx736" ] || fail "/usr/bin/qx736 is not executable"
