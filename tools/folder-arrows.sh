@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Which folder of src/ includes which, counted by #include lines, with the arrows that run
 # back up the layers marked. Layers, from the ground: core; meter; sim; device, ui; chart;
-# the window folders (panel graph logger files setup); app, cli.
+# the window folders (panel graph logger files setup alarms) and publish; app, cli.
 # Nothing but app/ includes app/.
 #   tools/folder-arrows.sh [--check] [checkout]      (default: this checkout)
 # With --check it prints only the arrows that break the layers, and fails when there are any.
