@@ -188,15 +188,18 @@ void Publisher::publish(const LiveSample &sample)
 {
     if (m_state == State::Stopped)
         return;
-    const quint64 number = m_queue.lastSequence() + 1;
+    // Numbers go on from the queue's, and past it while the queue cannot keep samples.
+    const quint64 number = std::max(m_queue.lastSequence(), m_lastNumber) + 1;
+    m_lastNumber = number;
     const QByteArray payload = statePayload(m_meter.serial, number, sample);
     if (!m_queue.push(number, payload)) {
-        // Said once while it lasts; the sample still goes out when the broker takes it now.
+        // Said once while it lasts. The sample still goes out when the broker is there and
+        // everything queued before it is already on its way, so the order holds.
         if (!m_queueFailing)
             emit said(QStringLiteral("the queue cannot keep samples: %1; a sample the broker cannot take at once is lost")
                           .arg(m_queue.error()));
         m_queueFailing = true;
-        if (m_connection.isConnected() && m_queue.pending() == 0)
+        if (m_connection.isConnected() && m_sent >= m_queue.lastSequence())
             m_connection.publish(m_topics->state(), payload, 1, false);
         return;
     }

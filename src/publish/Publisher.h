@@ -88,6 +88,7 @@ private:
     int m_retryMs = kFirstRetryMs;
     QString m_lastFailure;
     quint64 m_sent = 0; // the highest sample handed to the connection since it connected
+    quint64 m_lastNumber = 0; // the last sample numbered, queued or not
     std::unordered_map<int, quint64> m_inFlight; // message id → sample
     qint64 m_lastSyncMs = 0;
     bool m_queueFailing = false;

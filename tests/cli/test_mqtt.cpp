@@ -428,10 +428,11 @@ void TestMqtt::fullFolderKeepsPublishing()
     env.insert("DIR", out.path());
     env.insert("URL", url);
     p.setProcessEnvironment(env);
-    // Two pages, one taken: the files and the queue fill the other within the run.
+    // The folder fills up three seconds into the run; small files make the next one find it full.
     p.start("unshare", {"-rm", "sh", "-c",
-                        "mount -t tmpfs -o size=8k none \"$DIR\" || exit 99; head -c 4096 /dev/zero > \"$DIR/filler\"; "
-                        "\"$CLI\" --simulate=QX7360106 record -o \"$DIR\" --interval 0.2 --duration 6 --mqtt \"$URL\"; echo \"exit $?\" >&2"});
+                        "mount -t tmpfs -o size=256k none \"$DIR\" || exit 99; "
+                        "\"$CLI\" --simulate=QX7360106 record -o \"$DIR\" --interval 0.2 --duration 10 --rotate-size 1024 --mqtt \"$URL\" & "
+                        "sleep 3; head -c 1M /dev/zero > \"$DIR/filler\"; wait $!; echo \"exit $?\" >&2"});
     QVERIFY(p.waitForFinished(60000));
     const QByteArray err = p.readAllStandardError();
     if (p.exitCode() == 99)
@@ -440,8 +441,9 @@ void TestMqtt::fullFolderKeepsPublishing()
     QVERIFY2(err.contains("No space left on device; recording goes on and tries again with each sample"), err.constData());
     const std::map<quint64, QJsonObject> states = checkStates(sub.stop(), "QX7360106");
     QVERIFY(!QTest::currentTestFailed());
+    QVERIFY2(err.contains("the queue cannot keep samples: "), err.constData());
     // Publishing went on to the end: about five states a second for the whole run.
-    QVERIFY2(states.size() >= 25, qPrintable(QString::number(states.size())));
+    QVERIFY2(states.size() >= 45, qPrintable(QString::number(states.size())));
 }
 
 void TestMqtt::usageErrors_data()
