@@ -28,7 +28,7 @@ constexpr qint64 kFileHeader = 12;     // magic, version
 constexpr qint64 kRecordHead = 12;     // length, sequence
 constexpr qint64 kRecordOverhead = 16; // length, sequence, check
 constexpr qint64 kAckRecord = 20;      // first, last, check
-constexpr qint64 kScanChunk = 128 * 1024;
+constexpr qint64 kScanChunk = 32 * 1024;
 const QString kAckLogName = QStringLiteral("acknowledged.qxa");
 
 quint32 checksum(const char *data, qint64 size)
