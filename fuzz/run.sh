@@ -16,7 +16,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QX_FUZZ_BUILD_DIR:-$root/build-fuzz}
 targets_all=(fuzz_meterreplies fuzz_setupreplies fuzz_memoryimage fuzz_collection fuzz_chartstate
              fuzz_graphfile fuzz_texttable fuzz_journal fuzz_download fuzz_locktable
-             fuzz_simprofile)
+             fuzz_simprofile fuzz_publishqueue)
 
 build_only=0 seconds=60 runs=-1
 if [ "${1:-}" = "--build-only" ]; then
@@ -44,6 +44,7 @@ extra_options() {
     fuzz_texttable) echo "-max_len=200000" ;;
     fuzz_graphfile|fuzz_chartstate) echo "-max_len=65536" ;;
     fuzz_journal) echo "-max_len=65536" ;;
+    fuzz_publishqueue) echo "-max_len=65536" ;;
     fuzz_download) echo "-max_len=140000" ;;
   esac
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,7 +28,7 @@ constexpr qint64 kFileHeader = 12;     // magic, version
 constexpr qint64 kRecordHead = 12;     // length, sequence
 constexpr qint64 kRecordOverhead = 16; // length, sequence, check
 constexpr qint64 kAckRecord = 20;      // first, last, check
-constexpr qint64 kScanChunk = 128 * 1024;
+constexpr qint64 kScanChunk = 32 * 1024;
 const QString kAckLogName = QStringLiteral("acknowledged.qxa");
 
 quint32 checksum(const char *data, qint64 size)
@@ -113,6 +114,16 @@ private:
     qint64 m_start = 0;
     QByteArray m_buffer;
 };
+
+// The number of a segment's first record as its bytes give it, unchecked: 0 when there is none.
+quint64 firstSequenceIn(const QString &path)
+{
+    QFile f(path);
+    char head[kFileHeader + kRecordHead];
+    if (!f.open(QIODevice::ReadOnly) || f.read(head, sizeof head) != qint64(sizeof head))
+        return 0;
+    return qFromLittleEndian<quint64>(head + kFileHeader + 4);
+}
 
 } // namespace
 
@@ -200,9 +211,16 @@ bool PublishQueue::open(const QString &folder, qint64 bound)
         return it != loggedAhead.begin() && std::prev(it)->second >= sequence;
     };
 
+    // The segments in the order of their first records, whatever their names say.
     const QDir dir(folder);
+    std::vector<std::pair<quint64, QString>> files;
+    for (const QString &name : dir.entryList({QStringLiteral("segment-*.qxq"), QStringLiteral("segment-*.qxq.moving")}, QDir::Files,
+                                                   QDir::Name))
+        files.emplace_back(firstSequenceIn(dir.filePath(name)), dir.filePath(name));
+    std::stable_sort(files.begin(), files.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList misnamed;
     quint64 previous = 0;
-    for (const QString &name : dir.entryList({QStringLiteral("segment-*.qxq")}, QDir::Files, QDir::Name)) {
+    for (const auto &[key, path] : files) {
         Segment segment;
         const auto record = [&](quint64 sequence, qint64 offset, quint32 length, qint64 index) {
             if (!m_headValid) {
@@ -217,7 +235,7 @@ bool PublishQueue::open(const QString &folder, qint64 bound)
             if (acked(sequence))
                 addAckAhead(sequence);
         };
-        const int kept = scanSegment(dir.filePath(name), segment, previous, record, warnings);
+        const int kept = scanSegment(path, segment, previous, record, warnings);
         if (kept < 0) {
             closeFiles();
             return false;
@@ -226,7 +244,24 @@ bool PublishQueue::open(const QString &folder, qint64 bound)
             continue;
         m_segments.push_back(segment);
         previous = segment.last;
+        misnamed << (path == segmentPath(segment.first) ? QString() : path);
     }
+    // Each kept under the name its first record gives, by way of a name no other has.
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t i = 0; i < m_segments.size(); ++i) {
+            QString &from = misnamed[qsizetype(i)];
+            if (from.isEmpty())
+                continue;
+            const QString to = pass == 0 ? segmentPath(m_segments[i].first) + QStringLiteral(".moving")
+                                         : segmentPath(m_segments[i].first);
+            if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+                fail(QStringLiteral("cannot rename %1").arg(native(from)), errno);
+                closeFiles();
+                return false;
+            }
+            from = pass == 0 ? to : QString();
+            m_folderChanged = true;
+        }
     m_lastSequence = std::max(previous, floor);
     m_through = m_headValid ? m_head.sequence - 1 : m_lastSequence;
 
@@ -337,15 +372,6 @@ int PublishQueue::scanSegment(const QString &path, Segment &segment, quint64 aft
     segment.last = last;
     segment.count = count;
     segment.size = offset;
-    // Kept under the name its first record gives, which orders the segments.
-    const QString proper = segmentPath(segment.first);
-    if (proper != path) {
-        if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(proper).constData()) != 0) {
-            fail(QStringLiteral("cannot rename %1").arg(native(path)), errno);
-            return -1;
-        }
-        m_folderChanged = true;
-    }
     return 1;
 }
 

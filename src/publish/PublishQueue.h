@@ -14,21 +14,27 @@
 //       header   "QX736ACK", u32 version
 //       records  u64 first, u64 last, u32 CRC-32 of the 16 bytes before it: first 0 says
 //                "everything up to last is done" (acknowledged or dropped); otherwise the
-//                single sequence `last` was acknowledged ahead of an older one
+//                sequences first to last were acknowledged ahead of an older one (the
+//                queue writes them one at a time)
 //     rewritten whole (to a new file put in place) once it passes kAckLogRewriteBytes.
 //   queue.lock   held while a program has the queue open.
-// Numbers are little-endian. A record whose length, check or sequence is wrong ends its file there:
-// a torn last write is cut off at open, never read as data, and said in warning().
+// Numbers are little-endian. A record whose length, check or sequence is wrong ends its
+// file there: a torn last write is cut off at open, never read as data, and said in
+// warning(). A file in a segment's name that is not one is set aside as NAME.damaged.
 //
 // The bound: pending() never exceeds it. A push that finds the queue full drops the oldest
-// pending message (one for one), and takeDropped() gives the first and last sequence and the
-// count dropped since it was last asked. open() with a bound smaller than what is pending
-// drops the oldest the same way. The disk holds the pending messages plus at most one
-// segment and a bit of the oldest one already acknowledged (about kQueueSegmentBytes more).
+// pending message, one for each message pushed, and takeDropped() gives the first and last
+// sequence and the count dropped since it was last asked. open() with a bound smaller than
+// what is pending drops the oldest the same way (takeDropped() tells it after the open).
+// On disk: the pending messages, plus the acknowledged part of the segment the oldest
+// pending one is in (less than kQueueSegmentBytes); a segment goes as soon as the oldest
+// pending message is past it. When everything is acknowledged, the newest segment stays as
+// the record of lastSequence().
 //
-// Memory: a few dozen bytes per segment and at most kMaxAcksAhead acknowledgements held
-// ahead of the oldest pending message; past that the newest of them are forgotten and those
-// messages go out once more (a duplicate, which the receiving side recognises by its number).
+// Memory: about 40 bytes per segment (a week of 200-byte samples at 0.2 s fills some 620),
+// and at most kMaxAcksAhead ranges of acknowledgements ahead of the oldest pending message;
+// past that the newest of them are forgotten and those messages go out once more (a
+// duplicate, which the receiving side recognises by its number).
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
