@@ -5,6 +5,7 @@
 #include "CliText.h"
 #include "core/DayCount.h"
 #include "core/FileErrors.h"
+#include "meter/MachineText.h"
 #include "meter/MeterSession.h"
 #include "publish/Publisher.h"
 #include "setup/MeterSetup.h"
@@ -51,21 +52,12 @@ int lastNumber(const QString &folder, const QString &stem)
 } // namespace
 
 RotatingFiles::RotatingFiles(QString folder, QString serial, QString header, qint64 rotateBytes)
-    : m_folder(std::move(folder)), m_serial(fileSafe(serial)), m_header(header.toUtf8() + '\n'),
+    : m_folder(std::move(folder)), m_serial(serialAsName(serial)), m_header(header.toUtf8() + '\n'),
       m_rotateBytes(rotateBytes)
 {
 }
 
 RotatingFiles::~RotatingFiles() { close(); }
-
-QString RotatingFiles::fileSafe(const QString &serial)
-{
-    QString out = serial;
-    for (QChar &c : out)
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-') && c != QLatin1Char('_'))
-            c = QLatin1Char('_');
-    return out.isEmpty() ? QStringLiteral("meter") : out;
-}
 
 bool RotatingFiles::close()
 {
@@ -173,7 +165,7 @@ std::unique_ptr<Publisher> startPublisher(const Options &o, Meter &meter, const 
     } else {
         settings.login = loginFromEnvironment();
     }
-    settings.queueFolder = QDir(o.output).filePath(QStringLiteral(".qx736-queue/") + RotatingFiles::fileSafe(serial));
+    settings.queueFolder = QDir(o.output).filePath(QStringLiteral(".qx736-queue/") + serialAsName(serial));
     settings.queueBound = o.queueLimit > 0 ? o.queueLimit : weekOfSamples(o.recordIntervalMs);
     PublishedMeter published;
     published.serial = serial;

@@ -35,10 +35,6 @@ public:
     QString currentPath() const { return m_path; }
     const QString &error() const { return m_error; }
 
-    // A serial number as it may stand in a file name: letters, digits, '-' and '_' kept,
-    // anything else '_'.
-    static QString fileSafe(const QString &serial);
-
 private:
     bool open(const QDate &day);
     bool writeWhole(const QByteArray &bytes);

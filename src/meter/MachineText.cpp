@@ -87,4 +87,13 @@ QString jsonString(const QString &text)
     return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
+QString serialAsName(const QString &serial)
+{
+    QString out = serial;
+    for (QChar &c : out)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-') && c != QLatin1Char('_'))
+            c = QLatin1Char('_');
+    return out.isEmpty() ? QStringLiteral("meter") : out;
+}
+
 } // namespace qx

@@ -41,4 +41,8 @@ struct MachineRow {
 // One live sample; the channel status tells over range and no reading.
 MachineRow liveRow(const LiveSample &sample);
 
+// A serial number as it may stand in a file name, a topic level or an id: letters, digits,
+// '-' and '_' kept, anything else '_'; "meter" when there is none.
+QString serialAsName(const QString &serial);
+
 } // namespace qx

@@ -2,6 +2,7 @@
 #include "Publisher.h"
 
 #include "core/Clock.h"
+#include "meter/MachineText.h"
 #include "meter/MeterSession.h"
 
 #include <QElapsedTimer>
@@ -119,7 +120,7 @@ void Publisher::connectNow()
     o.broker = m_settings.broker;
     o.login = m_settings.login;
     o.caFile = m_settings.caFile;
-    o.clientId = QStringLiteral("qx736-") + StateTopics::topicSafe(m_meter.serial);
+    o.clientId = QStringLiteral("qx736-") + serialAsName(m_meter.serial);
     o.willTopic = m_topics->availability();
     o.willPayload = "offline";
     o.maxInFlight = kWindow;

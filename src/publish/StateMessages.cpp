@@ -11,16 +11,7 @@ StateTopics::StateTopics(const QString &prefix, const QString &serial)
     QString p = prefix;
     while (p.endsWith(QLatin1Char('/')))
         p.chop(1);
-    m_base = (p.isEmpty() ? QString() : p + QLatin1Char('/')) + topicSafe(serial);
-}
-
-QString StateTopics::topicSafe(const QString &text)
-{
-    QString out = text;
-    for (QChar &c : out)
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-') && c != QLatin1Char('_'))
-            c = QLatin1Char('_');
-    return out.isEmpty() ? QStringLiteral("meter") : out;
+    m_base = (p.isEmpty() ? QString() : p + QLatin1Char('/')) + serialAsName(serial);
 }
 
 QByteArray statePayload(const QString &serial, quint64 sample, const LiveSample &live)
@@ -43,7 +34,7 @@ QByteArray statePayload(const QString &serial, quint64 sample, const LiveSample 
 
 std::vector<RetainedMessage> discoveryMessages(const PublishedMeter &meter, const StateTopics &topics)
 {
-    const QString id = QStringLiteral("qx736_") + StateTopics::topicSafe(meter.serial);
+    const QString id = QStringLiteral("qx736_") + serialAsName(meter.serial);
     QString device = QStringLiteral("{\"identifiers\":[%1],\"name\":%2,\"model\":%3,\"serial_number\":%4")
                          .arg(jsonString(id), jsonString(meter.model + QLatin1Char(' ') + meter.serial), jsonString(meter.model),
                               jsonString(meter.serial));

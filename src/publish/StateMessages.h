@@ -29,8 +29,6 @@ public:
     QString state() const { return m_base + QStringLiteral("/state"); }
     // "<prefix>/<serial>/availability": "online" while publishing, "offline" otherwise.
     QString availability() const { return m_base + QStringLiteral("/availability"); }
-    // The serial as it may stand in a topic level and an id: wildcards and separators go.
-    static QString topicSafe(const QString &text);
 
 private:
     QString m_base;

@@ -4,6 +4,8 @@
 # its own in DIR; nothing of the machine's own broker is used or touched.
 #   broker.sh start DIR [USER PASSWORD]   start it (again on the same port when DIR has one);
 #                                         with USER and PASSWORD only that login is let in
+#   broker.sh start-tls DIR               the same over TLS, with a CA of its own made in DIR
+#                                         (DIR/ca.crt) and a certificate for "localhost"
 #   broker.sh stop DIR                    stop it (it saves its sessions first)
 # DIR/port holds the port, DIR/url the address the recorder takes.
 set -euo pipefail
@@ -21,10 +23,28 @@ stop() {
   rm -f "$dir/pid"
 }
 
+# A CA and the broker's certificate it signed, for "localhost" only.
+make_certificates() {
+  need openssl openssl
+  [ -s "$dir/server.crt" ] && return 0
+  openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=QX736 test CA" \
+    -keyout "$dir/ca.key" -out "$dir/ca.crt" 2>/dev/null
+  openssl req -newkey rsa:2048 -nodes -subj "/CN=localhost" \
+    -keyout "$dir/server.key" -out "$dir/server.csr" 2>/dev/null
+  printf 'subjectAltName=DNS:localhost\n' > "$dir/server.ext"
+  openssl x509 -req -in "$dir/server.csr" -CA "$dir/ca.crt" -CAkey "$dir/ca.key" -CAcreateserial \
+    -days 2 -extfile "$dir/server.ext" -out "$dir/server.crt" 2>/dev/null
+}
+
+tls=0
+case $what in
+start-tls) tls=1; what=start ;;
+esac
 case $what in
 stop) stop ;;
 start)
   mkdir -p "$dir"
+  [ $tls -eq 0 ] || make_certificates
   stop
   if [ ! -s "$dir/port" ]; then
     /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])' > "$dir/port"
@@ -32,6 +52,11 @@ start)
   port=$(cat "$dir/port")
   {
     echo "listener $port 127.0.0.1"
+    if [ $tls -eq 1 ]; then
+      echo "cafile $dir/ca.crt"
+      echo "certfile $dir/server.crt"
+      echo "keyfile $dir/server.key"
+    fi
     # Started as root, mosquitto would become the user "mosquitto" and lose its own folder.
     echo "user $(id -un)"
     echo "persistence true"
@@ -53,7 +78,7 @@ start)
   chmod 600 "$dir/mosquitto.conf" "$dir/passwords" 2>/dev/null || true
   mosquitto -c "$dir/mosquitto.conf" >> "$dir/broker.out" 2>&1 &
   echo $! > "$dir/pid"
-  echo "mqtt://127.0.0.1:$port" > "$dir/url"
+  if [ $tls -eq 1 ]; then echo "mqtts://localhost:$port"; else echo "mqtt://127.0.0.1:$port"; fi > "$dir/url"
   # Ready once it takes connections.
   for _ in $(seq 100); do
     if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then exit 0; fi
@@ -63,5 +88,5 @@ start)
   echo "broker.sh: mosquitto did not start on port $port:" >&2
   cat "$dir/broker.out" "$dir/broker.log" >&2 2>/dev/null || true
   exit 1 ;;
-*) echo "broker.sh: start or stop" >&2; exit 2 ;;
+*) echo "broker.sh: start, start-tls or stop" >&2; exit 2 ;;
 esac
