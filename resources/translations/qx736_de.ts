@@ -1198,14 +1198,6 @@ Ouvrez-la avec le navigateur de votre choix.</source>
         <translation>Alle Dateien (*)</translation>
     </message>
     <message>
-        <source>facultatif : username=… et password=…</source>
-        <translation>optional: username=… und password=…</translation>
-    </message>
-    <message>
-        <source>Sans fichier, QX736_MQTT_USERNAME et QX736_MQTT_PASSWORD de l&apos;environnement. Le mot de passe n&apos;est jamais enregistré dans les réglages.</source>
-        <translation>Ohne Datei QX736_MQTT_USERNAME und QX736_MQTT_PASSWORD aus der Umgebung. Das Passwort wird nie in den Einstellungen gespeichert.</translation>
-    </message>
-    <message>
         <source>Fichier d&apos;identifiants :</source>
         <translation>Zugangsdatei:</translation>
     </message>
@@ -1232,6 +1224,14 @@ Ouvrez-la avec le navigateur de votre choix.</source>
     <message>
         <source>Annuler</source>
         <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>facultatif</source>
+        <translation>optional</translation>
+    </message>
+    <message>
+        <source>Des lignes username=… et password=…. Sans fichier, QX736_MQTT_USERNAME et QX736_MQTT_PASSWORD de l&apos;environnement. Le mot de passe n&apos;est jamais enregistré dans les réglages.</source>
+        <translation>Zeilen username=… und password=…. Ohne Datei QX736_MQTT_USERNAME und QX736_MQTT_PASSWORD aus der Umgebung. Das Passwort wird nie in den Einstellungen gespeichert.</translation>
     </message>
 </context>
 <context>

@@ -1198,14 +1198,6 @@ Open it with a browser of your choice.</translation>
         <translation>All files (*)</translation>
     </message>
     <message>
-        <source>facultatif : username=… et password=…</source>
-        <translation>optional: username=… and password=…</translation>
-    </message>
-    <message>
-        <source>Sans fichier, QX736_MQTT_USERNAME et QX736_MQTT_PASSWORD de l&apos;environnement. Le mot de passe n&apos;est jamais enregistré dans les réglages.</source>
-        <translation>Without a file, QX736_MQTT_USERNAME and QX736_MQTT_PASSWORD from the environment. The password is never kept in the settings.</translation>
-    </message>
-    <message>
         <source>Fichier d&apos;identifiants :</source>
         <translation>Credentials file:</translation>
     </message>
@@ -1232,6 +1224,14 @@ Open it with a browser of your choice.</translation>
     <message>
         <source>Annuler</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>facultatif</source>
+        <translation>optional</translation>
+    </message>
+    <message>
+        <source>Des lignes username=… et password=…. Sans fichier, QX736_MQTT_USERNAME et QX736_MQTT_PASSWORD de l&apos;environnement. Le mot de passe n&apos;est jamais enregistré dans les réglages.</source>
+        <translation>Lines username=… and password=…. Without a file, QX736_MQTT_USERNAME and QX736_MQTT_PASSWORD from the environment. The password is never kept in the settings.</translation>
     </message>
 </context>
 <context>

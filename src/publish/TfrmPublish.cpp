@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -47,10 +48,10 @@ TfrmPublish::TfrmPublish(const MqttSettings &initial, Dialogs &dialogs, QWidget 
     form->addRow(translated(QT_TRANSLATE_NOOP("TfrmPublish", "Préfixe des sujets :")), m_prefix);
     const QString any = translated(QT_TRANSLATE_NOOP("TfrmPublish", "Tous les fichiers (*)"));
     m_credentials = fileRow("txtCredentials", initial.credentialsFile, "btnCredentials", any);
-    m_credentials->setPlaceholderText(translated(QT_TRANSLATE_NOOP("TfrmPublish", "facultatif : username=… et password=…")));
+    m_credentials->setPlaceholderText(translated(QT_TRANSLATE_NOOP("TfrmPublish", "facultatif")));
     m_credentials->setToolTip(translated(QT_TRANSLATE_NOOP(
-        "TfrmPublish", "Sans fichier, QX736_MQTT_USERNAME et QX736_MQTT_PASSWORD de l'environnement. Le mot de passe "
-                       "n'est jamais enregistré dans les réglages.")));
+        "TfrmPublish", "Des lignes username=… et password=…. Sans fichier, QX736_MQTT_USERNAME et QX736_MQTT_PASSWORD de "
+                       "l'environnement. Le mot de passe n'est jamais enregistré dans les réglages.")));
     form->addRow(translated(QT_TRANSLATE_NOOP("TfrmPublish", "Fichier d'identifiants :")), m_credentials->parentWidget());
     m_ca = fileRow("txtCaFile", initial.caFile, "btnCaFile",
                    translated(QT_TRANSLATE_NOOP("TfrmPublish", "Certificats (*.pem *.crt);;Tous les fichiers (*)")));
@@ -100,11 +101,12 @@ QLineEdit *TfrmPublish::fileRow(const char *name, const QString &path, const cha
     h->setContentsMargins(0, 0, 0, 0);
     auto *edit = new QLineEdit(path, row);
     edit->setObjectName(name);
-    auto *pick = new QPushButton(QStringLiteral("…"), row);
+    auto *pick = new QToolButton(row);
+    pick->setText(QStringLiteral("…"));
     pick->setObjectName(buttonName);
     h->addWidget(edit, 1);
     h->addWidget(pick);
-    connect(pick, &QPushButton::clicked, this, [this, edit, filter] {
+    connect(pick, &QToolButton::clicked, this, [this, edit, filter] {
         const QString folder = edit->text().isEmpty() ? QString() : QFileInfo(edit->text()).absolutePath();
         const QString chosen = m_dialogs.openFileName(this, folder, filter);
         if (!chosen.isEmpty())

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace qx;
@@ -134,8 +135,8 @@ private slots:
             d.findChild<QCheckBox *>("chkPublish")->setChecked(true);
             d.findChild<QLineEdit *>("txtBroker")->setText("mqtts://broker.example:8884");
             d.findChild<QLineEdit *>("txtPrefix")->setText("site/lab");
-            d.findChild<QPushButton *>("btnCredentials")->click();
-            d.findChild<QPushButton *>("btnCaFile")->click();
+            d.findChild<QToolButton *>("btnCredentials")->click();
+            d.findChild<QToolButton *>("btnCaFile")->click();
             d.findChild<QDoubleSpinBox *>("spnInterval")->setValue(0.5);
             d.findChild<QCheckBox *>("chkDiscovery")->setChecked(false);
             d.findChild<QPushButton *>("btnOK")->click();
