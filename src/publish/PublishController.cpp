@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <algorithm>
 
 namespace qx {
 
@@ -49,17 +50,24 @@ void PublishIndicator::setStatus(const PublishStatus &status)
 {
     m_status = status;
     m_used = m_used || status.kind != PublishStatus::Off;
-    QLabel::setText(text(status));
-    setToolTip(QLabel::text());
+    showText();
     setVisible(m_used);
+}
+
+void PublishIndicator::showText()
+{
+    // A long reason is cut short here (to a quarter of the window at most) so the
+    // connection panel keeps its room; the hint holds it whole.
+    const QString whole = text(m_status);
+    setToolTip(whole);
+    const int room = std::min(kMaxTextWidth, window()->width() / 4);
+    QLabel::setText(fontMetrics().elidedText(whole, Qt::ElideRight, room));
 }
 
 void PublishIndicator::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange) {
-        QLabel::setText(text(m_status));
-        setToolTip(QLabel::text());
-    }
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::FontChange)
+        showText();
     QLabel::changeEvent(event);
 }
 

@@ -17,6 +17,7 @@ class SettingsStore;
 class PublishIndicator : public QLabel {
     Q_OBJECT
 public:
+    static constexpr int kMaxTextWidth = 360;
     explicit PublishIndicator(QWidget *parent = nullptr);
     void setStatus(const PublishStatus &status);
     static QString text(const PublishStatus &status);
@@ -25,6 +26,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void showText();
+
     PublishStatus m_status;
     bool m_used = false; // publishing was on in this run: "off" is shown too
 };

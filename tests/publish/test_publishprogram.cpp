@@ -254,8 +254,12 @@ private slots:
         h.showAndConnect();
         auto *indicator = h.main->findChild<QLabel *>("lblPublish");
         QVERIFY(runUntil(h, [&] { return indicator->text().startsWith("MQTT : en attente du courtier ("); }));
-        QVERIFY(indicator->text().endsWith(")"));
-        QVERIFY(indicator->text().size() > QString("MQTT : en attente du courtier ()").size());
+        // The reason whole in the hint, cut short in the status bar so the connection panel
+        // keeps its room.
+        QVERIFY2(indicator->toolTip().endsWith("Connection refused)"), qPrintable(indicator->toolTip()));
+        QVERIFY(indicator->toolTip().startsWith("MQTT : en attente du courtier ("));
+        QVERIFY(indicator->sizeHint().width() <= PublishIndicator::kMaxTextWidth + 20);
+        QVERIFY(h.find<QLabel>("StatusPanel1")->text().startsWith("Connexion On"));
     }
 
     // Publishing off from the start: the status bar is as it always was.
@@ -279,7 +283,7 @@ private slots:
         h.showAndConnect();
         auto *indicator = h.main->findChild<QLabel *>("lblPublish");
         QVERIFY(runUntil(h, [&] { return indicator->text().startsWith("MQTT : impossible ("); }));
-        QVERIFY(indicator->text().contains("/nonexistent/qx736-login"));
+        QVERIFY(indicator->toolTip().contains("/nonexistent/qx736-login"));
         QVERIFY(h.program->publishing().publishing().publisher() == nullptr);
     }
 };
