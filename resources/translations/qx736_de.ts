@@ -335,6 +335,10 @@
         <source>Ajuster Y automatiquement</source>
         <translation>Y automatisch anpassen</translation>
     </message>
+    <message>
+        <source>Publier vers MQTT…</source>
+        <translation>An MQTT veröffentlichen…</translation>
+    </message>
 </context>
 <context>
     <name>DataLogger</name>
@@ -511,6 +515,60 @@
     <message>
         <source>Annuler</source>
         <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>LivePublishing</name>
+    <message>
+        <source>Donner l&apos;adresse du courtier : mqtt://hôte[:port] ou mqtts://hôte[:port].</source>
+        <translation>Adresse des Brokers angeben: mqtt://Host[:Port] oder mqtts://Host[:Port].</translation>
+    </message>
+    <message>
+        <source>Pas de nom d&apos;utilisateur ni de mot de passe dans l&apos;adresse : ils viennent du fichier d&apos;identifiants.</source>
+        <translation>Kein Benutzername und kein Passwort in der Adresse: Sie kommen aus der Zugangsdatei.</translation>
+    </message>
+    <message>
+        <source>Le port du courtier va de 1 à 65535.</source>
+        <translation>Der Port des Brokers reicht von 1 bis 65535.</translation>
+    </message>
+    <message>
+        <source>Rien ne suit hôte[:port] dans l&apos;adresse du courtier.</source>
+        <translation>Nach Host[:Port] darf in der Adresse des Brokers nichts folgen.</translation>
+    </message>
+    <message>
+        <source>« %1 » n&apos;est pas une adresse de courtier : donner mqtt://hôte[:port] ou mqtts://hôte[:port].</source>
+        <translation>„%1“ ist keine Broker-Adresse: mqtt://Host[:Port] oder mqtts://Host[:Port] angeben.</translation>
+    </message>
+    <message>
+        <source>Le préfixe des sujets ne peut contenir ni + ni #.</source>
+        <translation>Das Themenpräfix darf weder + noch # enthalten.</translation>
+    </message>
+</context>
+<context>
+    <name>PublishController</name>
+    <message>
+        <source>MQTT : arrêté</source>
+        <translation>MQTT: aus</translation>
+    </message>
+    <message>
+        <source>MQTT : en attente de l&apos;appareil</source>
+        <translation>MQTT: wartet auf das Messgerät</translation>
+    </message>
+    <message>
+        <source>MQTT : impossible (%1)</source>
+        <translation>MQTT: nicht möglich (%1)</translation>
+    </message>
+    <message>
+        <source>MQTT : connexion au courtier…</source>
+        <translation>MQTT: Verbindung zum Broker…</translation>
+    </message>
+    <message>
+        <source>MQTT : connecté</source>
+        <translation>MQTT: verbunden</translation>
+    </message>
+    <message>
+        <source>MQTT : en attente du courtier (%1)</source>
+        <translation>MQTT: wartet auf den Broker (%1)</translation>
     </message>
 </context>
 <context>
@@ -1115,6 +1173,65 @@ Ouvrez-la avec le navigateur de votre choix.</source>
     <message>
         <source>Pas de connexion</source>
         <translation>Keine Verbindung</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmPublish</name>
+    <message>
+        <source>Publier vers MQTT</source>
+        <translation>An MQTT veröffentlichen</translation>
+    </message>
+    <message>
+        <source>Publier les mesures en direct</source>
+        <translation>Live-Messwerte veröffentlichen</translation>
+    </message>
+    <message>
+        <source>Courtier :</source>
+        <translation>Broker:</translation>
+    </message>
+    <message>
+        <source>Préfixe des sujets :</source>
+        <translation>Themenpräfix:</translation>
+    </message>
+    <message>
+        <source>Tous les fichiers (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Fichier d&apos;identifiants :</source>
+        <translation>Zugangsdatei:</translation>
+    </message>
+    <message>
+        <source>Certificats (*.pem *.crt);;Tous les fichiers (*)</source>
+        <translation>Zertifikate (*.pem *.crt);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>mqtts : ceux du système</source>
+        <translation>mqtts: die des Systems</translation>
+    </message>
+    <message>
+        <source>Autorité de certification :</source>
+        <translation>Zertifizierungsstelle:</translation>
+    </message>
+    <message>
+        <source>Intervalle entre deux mesures :</source>
+        <translation>Intervall zwischen Messwerten:</translation>
+    </message>
+    <message>
+        <source>Découverte Home Assistant</source>
+        <translation>Home-Assistant-Erkennung</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>facultatif</source>
+        <translation>optional</translation>
+    </message>
+    <message>
+        <source>Des lignes username=… et password=…. Sans fichier, QX736_MQTT_USERNAME et QX736_MQTT_PASSWORD de l&apos;environnement. Le mot de passe n&apos;est jamais enregistré dans les réglages.</source>
+        <translation>Zeilen username=… und password=…. Ohne Datei QX736_MQTT_USERNAME und QX736_MQTT_PASSWORD aus der Umgebung. Das Passwort wird nie in den Einstellungen gespeichert.</translation>
     </message>
 </context>
 <context>

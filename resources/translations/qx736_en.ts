@@ -335,6 +335,10 @@
         <source>Ajuster Y automatiquement</source>
         <translation>Fit Y automatically</translation>
     </message>
+    <message>
+        <source>Publier vers MQTT…</source>
+        <translation>Publish to MQTT…</translation>
+    </message>
 </context>
 <context>
     <name>DataLogger</name>
@@ -511,6 +515,60 @@
     <message>
         <source>Annuler</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>LivePublishing</name>
+    <message>
+        <source>Donner l&apos;adresse du courtier : mqtt://hôte[:port] ou mqtts://hôte[:port].</source>
+        <translation>Give the broker&apos;s address: mqtt://host[:port] or mqtts://host[:port].</translation>
+    </message>
+    <message>
+        <source>Pas de nom d&apos;utilisateur ni de mot de passe dans l&apos;adresse : ils viennent du fichier d&apos;identifiants.</source>
+        <translation>No user name or password in the address: they come from the credentials file.</translation>
+    </message>
+    <message>
+        <source>Le port du courtier va de 1 à 65535.</source>
+        <translation>The broker&apos;s port goes from 1 to 65535.</translation>
+    </message>
+    <message>
+        <source>Rien ne suit hôte[:port] dans l&apos;adresse du courtier.</source>
+        <translation>Nothing may follow host[:port] in the broker&apos;s address.</translation>
+    </message>
+    <message>
+        <source>« %1 » n&apos;est pas une adresse de courtier : donner mqtt://hôte[:port] ou mqtts://hôte[:port].</source>
+        <translation>“%1” is not a broker address: give mqtt://host[:port] or mqtts://host[:port].</translation>
+    </message>
+    <message>
+        <source>Le préfixe des sujets ne peut contenir ni + ni #.</source>
+        <translation>The topic prefix may contain neither + nor #.</translation>
+    </message>
+</context>
+<context>
+    <name>PublishController</name>
+    <message>
+        <source>MQTT : arrêté</source>
+        <translation>MQTT: off</translation>
+    </message>
+    <message>
+        <source>MQTT : en attente de l&apos;appareil</source>
+        <translation>MQTT: waiting for the meter</translation>
+    </message>
+    <message>
+        <source>MQTT : impossible (%1)</source>
+        <translation>MQTT: cannot start (%1)</translation>
+    </message>
+    <message>
+        <source>MQTT : connexion au courtier…</source>
+        <translation>MQTT: connecting to the broker…</translation>
+    </message>
+    <message>
+        <source>MQTT : connecté</source>
+        <translation>MQTT: connected</translation>
+    </message>
+    <message>
+        <source>MQTT : en attente du courtier (%1)</source>
+        <translation>MQTT: waiting for the broker (%1)</translation>
     </message>
 </context>
 <context>
@@ -1115,6 +1173,65 @@ Open it with a browser of your choice.</translation>
     <message>
         <source>Pas de connexion</source>
         <translation>No Connection</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmPublish</name>
+    <message>
+        <source>Publier vers MQTT</source>
+        <translation>Publish to MQTT</translation>
+    </message>
+    <message>
+        <source>Publier les mesures en direct</source>
+        <translation>Publish the live readings</translation>
+    </message>
+    <message>
+        <source>Courtier :</source>
+        <translation>Broker:</translation>
+    </message>
+    <message>
+        <source>Préfixe des sujets :</source>
+        <translation>Topic prefix:</translation>
+    </message>
+    <message>
+        <source>Tous les fichiers (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>Fichier d&apos;identifiants :</source>
+        <translation>Credentials file:</translation>
+    </message>
+    <message>
+        <source>Certificats (*.pem *.crt);;Tous les fichiers (*)</source>
+        <translation>Certificates (*.pem *.crt);;All files (*)</translation>
+    </message>
+    <message>
+        <source>mqtts : ceux du système</source>
+        <translation>mqtts: the system&apos;s</translation>
+    </message>
+    <message>
+        <source>Autorité de certification :</source>
+        <translation>Certificate authority:</translation>
+    </message>
+    <message>
+        <source>Intervalle entre deux mesures :</source>
+        <translation>Interval between readings:</translation>
+    </message>
+    <message>
+        <source>Découverte Home Assistant</source>
+        <translation>Home Assistant discovery</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>facultatif</source>
+        <translation>optional</translation>
+    </message>
+    <message>
+        <source>Des lignes username=… et password=…. Sans fichier, QX736_MQTT_USERNAME et QX736_MQTT_PASSWORD de l&apos;environnement. Le mot de passe n&apos;est jamais enregistré dans les réglages.</source>
+        <translation>Lines username=… and password=…. Without a file, QX736_MQTT_USERNAME and QX736_MQTT_PASSWORD from the environment. The password is never kept in the settings.</translation>
     </message>
 </context>
 <context>

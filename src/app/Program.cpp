@@ -17,6 +17,7 @@
 #include "logger/DataLoggerController.h"
 #include "meter/MeterSession.h"
 #include "panel/TfrmPanel.h"
+#include "publish/PublishController.h"
 #include "setup/TfrmSetup.h"
 #include "ui/Commands.h"
 #include "ui/Dialogs.h"
@@ -27,6 +28,7 @@
 #include <QMdiArea>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <cstdio>
 #include <cstdlib>
 
@@ -60,13 +62,16 @@ Program::Program(const ProgramSeams &seams)
     if (!sound)
         sound = (m_sound = std::make_unique<AlarmSoundPlayer>()).get();
     m_alarms = std::make_unique<AlarmController>(*m_context, seams.settings, *notifier, *sound);
+    m_publishing = std::make_unique<PublishController>(*m_context, seams.settings);
     connectCommands();
 }
 
 Program::~Program()
 {
-    // The alarms go before the windows they show in, and those go first: they hold the
-    // context and the subsystems' connections.
+    // Publishing says "offline" while the session still runs. The alarms go before the
+    // windows they show in, and those go first: they hold the context and the subsystems'
+    // connections.
+    m_publishing.reset();
     m_alarms.reset();
     m_main.reset();
 }
@@ -111,6 +116,17 @@ void Program::connectCommands()
         alarms->showWindow();
     });
     QObject::connect(alarms, &AlarmController::alarmRecorded, rt, &RealTimeController::recordAlarm);
+    PublishController *publishing = m_publishing.get();
+    on(Command::Publish, publishing, [publishing] { publishing->editSettings(); });
+    auto *indicator = new PublishIndicator(main->statusBar());
+    main->statusBar()->addPermanentWidget(indicator);
+    QObject::connect(&publishing->publishing(), &LivePublishing::statusChanged, indicator, &PublishIndicator::setStatus);
+    // The publisher's log lines: for whoever started the program from a terminal.
+    QObject::connect(&publishing->publishing(), &LivePublishing::said, publishing, [](const QString &line) {
+        std::fprintf(stderr, "qx736: mqtt: %s\n", qPrintable(line));
+    });
+    // Publishing starts once the data folder, where its queue lives, is known.
+    QObject::connect(main, &TfrmMain::firstShown, publishing, [publishing] { publishing->start(); });
     QObject::connect(main, &TfrmMain::firstShown, rt, [rt] { rt->offerInterruptedRecordings(); });
     QObject::connect(main, &TfrmMain::recentFileChosen, files, [files](const QString &path) { files->openRecent(path); });
     Commands *commands = m_commands.get();

@@ -26,6 +26,7 @@ class RealTimeController;
 class AlarmController;
 class AlarmNotifier;
 class AlarmSound;
+class PublishController;
 
 // What the program is run with; the real ones at start-up, stand-ins in tests.
 struct ProgramSeams {
@@ -65,6 +66,7 @@ public:
     DataLoggerController &dataLogger() { return *m_dataLogger; }
     FileCommands &files() { return *m_files; }
     AlarmController &alarms() { return *m_alarms; }
+    PublishController &publishing() { return *m_publishing; }
 
     // Files named on the command line, each opened as the open command would open it.
     // Returns those whose extension no window takes (nothing is done with them).
@@ -95,6 +97,7 @@ private:
     std::unique_ptr<AlarmNotifier> m_notifier; // the program's own, when none is given
     std::unique_ptr<AlarmSound> m_sound;
     std::unique_ptr<AlarmController> m_alarms;
+    std::unique_ptr<PublishController> m_publishing;
 };
 
 int runApplication(int argc, char **argv);

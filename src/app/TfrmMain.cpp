@@ -169,6 +169,7 @@ void TfrmMain::buildMenus()
     realTime->addAction(item(Command::Stop));
     realTime->addSeparator();
     realTime->addAction(item(Command::Alarms));
+    realTime->addAction(item(Command::Publish));
 
     QMenu *logger = m_menus[text::DataLogger];
     logger->addAction(item(Command::LoadData));

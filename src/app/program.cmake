@@ -2,7 +2,7 @@
 # The whole program: the shell with every window filled into its hooks, the real and the
 # simulated meter. Included after every subsystem is defined.
 add_library(qx_program STATIC ${CMAKE_CURRENT_LIST_DIR}/Program.cpp ${CMAKE_CURRENT_LIST_DIR}/Program.h)
-target_link_libraries(qx_program PUBLIC qx_app qx_panel qx_graph qx_logger qx_logger_ui qx_files qx_files_print qx_files_ui qx_setup qx_alarms qx_device qx_sim)
+target_link_libraries(qx_program PUBLIC qx_app qx_panel qx_graph qx_logger qx_logger_ui qx_files qx_files_print qx_files_ui qx_setup qx_alarms qx_publish qx_device qx_sim)
 
 add_executable(qx736 ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(qx736 PRIVATE qx_program)

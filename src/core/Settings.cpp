@@ -35,6 +35,13 @@ AppSettings UserSettingsStore::load() const
     s.alarmRules = store.value("AlarmRules").toStringList();
     s.autoFitY = readInt(store, "AutoFitY", 1) != 0;
     s.recentFiles = store.value("RecentFiles").toStringList().mid(0, kMaxRecentFiles);
+    s.mqtt.on = readInt(store, "MqttPublish", 0) != 0;
+    s.mqtt.broker = store.value("MqttBroker").toString();
+    s.mqtt.prefix = store.value("MqttPrefix", s.mqtt.prefix).toString();
+    s.mqtt.credentialsFile = store.value("MqttCredentialsFile").toString();
+    s.mqtt.caFile = store.value("MqttCaFile").toString();
+    s.mqtt.intervalMs = readInt(store, "MqttIntervalMs", kDefaultMqttIntervalMs);
+    s.mqtt.discovery = readInt(store, "MqttDiscovery", 1) != 0;
     return s;
 }
 
@@ -47,6 +54,13 @@ QString UserSettingsStore::save(const AppSettings &settings)
     store.setValue("AlarmRules", settings.alarmRules);
     store.setValue("AutoFitY", settings.autoFitY ? 1 : 0);
     store.setValue("RecentFiles", settings.recentFiles);
+    store.setValue("MqttPublish", settings.mqtt.on ? 1 : 0);
+    store.setValue("MqttBroker", settings.mqtt.broker);
+    store.setValue("MqttPrefix", settings.mqtt.prefix);
+    store.setValue("MqttCredentialsFile", settings.mqtt.credentialsFile);
+    store.setValue("MqttCaFile", settings.mqtt.caFile);
+    store.setValue("MqttIntervalMs", settings.mqtt.intervalMs);
+    store.setValue("MqttDiscovery", settings.mqtt.discovery ? 1 : 0);
     errno = 0;
     store.sync();
     if (store.status() == QSettings::NoError)
@@ -75,6 +89,10 @@ QStringList settleSettings(AppSettings &settings)
     if (settings.annoColor < 0 || settings.annoColor > 0xFFFFFF) {
         replaced("AnnoColor", settings.annoColor, kDefaultAnnoColor);
         settings.annoColor = kDefaultAnnoColor;
+    }
+    if (settings.mqtt.intervalMs < kMinMqttIntervalMs || settings.mqtt.intervalMs > kMaxMqttIntervalMs) {
+        replaced("MqttIntervalMs", settings.mqtt.intervalMs, kDefaultMqttIntervalMs);
+        settings.mqtt.intervalMs = kDefaultMqttIntervalMs;
     }
     return notes;
 }

@@ -14,6 +14,22 @@ inline constexpr int kDefaultAnnoColor = 0;
 inline constexpr int kMinRealTimeRate = 1;
 inline constexpr int kMaxRealTimeRate = 60 * 60 + 59;
 
+// Live readings published to an MQTT broker while the meter is connected. No password is
+// kept here: it comes from the credentials file or the environment when publishing starts.
+inline constexpr int kDefaultMqttIntervalMs = 2000;
+inline constexpr int kMinMqttIntervalMs = 200;
+inline constexpr int kMaxMqttIntervalMs = 3600 * 1000;
+struct MqttSettings {
+    bool on = false;
+    QString broker;                        // mqtt://host[:port] or mqtts://host[:port]
+    QString prefix = QStringLiteral("qx736");
+    QString credentialsFile;               // "username=…" and "password=…" lines; empty: the environment
+    QString caFile;                        // mqtts: the broker's CA; empty: the system's
+    int intervalMs = kDefaultMqttIntervalMs; // between published readings
+    bool discovery = true;                 // Home Assistant discovery
+    bool operator==(const MqttSettings &) const = default;
+};
+
 struct AppSettings {
     int realTimeRate = kDefaultRealTimeRate; // seconds between real-time samples
     int annoColor = kDefaultAnnoColor;       // 0x00BBGGRR
@@ -21,6 +37,7 @@ struct AppSettings {
     QStringList alarmRules{};                // one stored alarm rule each
     bool autoFitY = true;                     // charts fitted to their data when shown
     QStringList recentFiles = {};             // the files opened last, the latest first
+    MqttSettings mqtt = {};
 };
 
 inline constexpr int kMaxRecentFiles = 8;
@@ -44,7 +61,9 @@ public:
 };
 
 // The user's settings: organisation and application "QX736", values RealTimeRate,
-// AnnoColor, Language ("fr", "en" or "de"), AlarmRules, AutoFitY and RecentFiles.
+// AnnoColor, Language ("fr", "en" or "de"), AlarmRules, AutoFitY, RecentFiles and the
+// publishing's MqttPublish, MqttBroker, MqttPrefix, MqttCredentialsFile, MqttCaFile,
+// MqttIntervalMs and MqttDiscovery.
 class UserSettingsStore final : public SettingsStore {
 public:
     AppSettings load() const override;

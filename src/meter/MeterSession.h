@@ -70,6 +70,8 @@ public:
     // The samples' time now: that of the last start of sampling plus the monotonic time
     // since (the wall clock before any start).
     double sampleTime() const;
+    // Seconds east of UTC of sampleTime(): the start's while the samples' clock runs.
+    int sampleUtcOffset() const { return m_sampleClock.started() ? m_sampleClock.utcOffset() : m_clock.now().offsetFromUtc(); }
     bool sampling() const { return m_sampling; }
 
 signals:

@@ -65,6 +65,8 @@ const CommandText kCommands[] = {
      QStyle::SP_CustomBase, false},
     {Command::AutoFitY, "AutoFitY1", QT_TRANSLATE_NOOP("Commands", "Ajuster Y automatiquement"), nullptr,
      QStyle::SP_CustomBase, true},
+    {Command::Publish, "Publish1", QT_TRANSLATE_NOOP("Commands", "Publier vers MQTT…"), nullptr, QStyle::SP_CustomBase,
+     false},
 };
 
 // The keys every desktop program gives these commands.

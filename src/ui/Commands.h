@@ -37,8 +37,9 @@ enum class Command {
     AlarmIndicator, // lit while an alarm is active or not acknowledged; acknowledges
     ExportWorkbook,
     AutoFitY,
+    Publish, // the MQTT publishing dialog
 };
-inline constexpr int kCommandCount = int(Command::AutoFitY) + 1;
+inline constexpr int kCommandCount = int(Command::Publish) + 1;
 
 class Commands : public QObject {
     Q_OBJECT

@@ -61,7 +61,7 @@ private slots:
         QCOMPARE(menuLayout(h.find<QMenu>("File1")),
                  QStringList({"&Ouvrir", "&Enregistrer", "Exporter l'image…", "Exporter vers un classeur…", "Fichiers récents", "-", "&Imprimer",
                               "Aperçu avant impression", "&Paramètres imprimante", "-", "Q&uitter"}));
-        QCOMPARE(menuLayout(h.find<QMenu>("RealTime1")), QStringList({"Lancer", "Stop", "-", "Alarmes…"}));
+        QCOMPARE(menuLayout(h.find<QMenu>("RealTime1")), QStringList({"Lancer", "Stop", "-", "Alarmes…", "Publier vers MQTT…"}));
         QCOMPARE(menuLayout(h.find<QMenu>("DataLogger1")), QStringList({"&Charger", "&Réglages"}));
         QCOMPARE(menuLayout(h.find<QMenu>("View1")),
                  QStringList({"&Panneau de contrôle", "&Graph temps réel", "-", "Ajuster Y automatiquement", "Langue"}));

@@ -1,0 +1,229 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "LivePublishing.h"
+
+#include "meter/DeviceAccess.h"
+#include "meter/MeterSession.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QUrl>
+#include <array>
+
+namespace qx {
+
+namespace {
+
+QString translated(const char *text) { return QCoreApplication::translate("LivePublishing", text); }
+
+constexpr int kSerialBufferSize = 64;
+
+} // namespace
+
+QString brokerProblem(const QString &url, bool required)
+{
+    if (url.trimmed().isEmpty())
+        return required ? translated(QT_TRANSLATE_NOOP("LivePublishing", "Donner l'adresse du courtier : mqtt://hôte[:port] ou "
+                                                                         "mqtts://hôte[:port]."))
+                        : QString();
+    BrokerAddress address;
+    QString why;
+    if (BrokerAddress::parse(url.trimmed(), address, why))
+        return {};
+    // The publisher's verdict, told in the user's language.
+    const QUrl u(url.trimmed(), QUrl::StrictMode);
+    const QString scheme = u.scheme().toLower();
+    if (u.isValid() && (scheme == QLatin1String("mqtt") || scheme == QLatin1String("mqtts")) && !u.host().isEmpty()) {
+        if (!u.userInfo().isEmpty())
+            return translated(QT_TRANSLATE_NOOP("LivePublishing", "Pas de nom d'utilisateur ni de mot de passe dans l'adresse : "
+                                                                  "ils viennent du fichier d'identifiants."));
+        if (u.port() == 0 || u.port() > 65535)
+            return translated(QT_TRANSLATE_NOOP("LivePublishing", "Le port du courtier va de 1 à 65535."));
+        return translated(QT_TRANSLATE_NOOP("LivePublishing", "Rien ne suit hôte[:port] dans l'adresse du courtier."));
+    }
+    return translated(QT_TRANSLATE_NOOP("LivePublishing", "« %1 » n'est pas une adresse de courtier : donner mqtt://hôte[:port] "
+                                                          "ou mqtts://hôte[:port]."))
+        .arg(url.trimmed());
+}
+
+QString prefixProblem(const QString &prefix)
+{
+    // Wildcards belong to subscribers; a topic that holds one is refused by the broker.
+    if (prefix.contains(QLatin1Char('+')) || prefix.contains(QLatin1Char('#')) || prefix.contains(QChar(0)))
+        return translated(QT_TRANSLATE_NOOP("LivePublishing", "Le préfixe des sujets ne peut contenir ni + ni #."));
+    return {};
+}
+
+QString mqttSettingsProblem(const MqttSettings &s)
+{
+    QString problem = brokerProblem(s.broker, s.on);
+    if (problem.isEmpty())
+        problem = prefixProblem(s.prefix);
+    return problem;
+}
+
+LivePublishing::LivePublishing(MeterSession &session, QObject *parent) : QObject(parent), m_session(session)
+{
+    connect(&session, &MeterSession::connectionChanged, this, &LivePublishing::onConnectionChanged);
+    connect(&session, &MeterSession::liveStateUpdated, this, &LivePublishing::onLiveState);
+}
+
+LivePublishing::~LivePublishing() { stopPublisher(); }
+
+void LivePublishing::apply(const MqttSettings &settings, const QString &queueRoot)
+{
+    const bool changed = !(settings == m_settings) || queueRoot != m_queueRoot;
+    m_settings = settings;
+    m_queueRoot = queueRoot;
+    if (!m_settings.on) {
+        stopPublisher();
+        setStatus({PublishStatus::Off, {}});
+        return;
+    }
+    if (changed)
+        stopPublisher();
+    if (!m_publisher)
+        setStatus({PublishStatus::NoMeter, {}});
+    // The publisher starts with the meter's next reading, once its serial number is read.
+    m_due = -1;
+}
+
+void LivePublishing::stop()
+{
+    m_settings.on = false;
+    stopPublisher();
+    setStatus({PublishStatus::Off, {}});
+}
+
+void LivePublishing::onConnectionChanged(bool connected)
+{
+    if (connected)
+        return;
+    // Another meter may come next: its serial number is read again. The publisher keeps its
+    // connection to the broker meanwhile.
+    m_serial.clear();
+    m_due = -1;
+    if (m_settings.on && !m_publisher)
+        setStatus({PublishStatus::NoMeter, {}});
+}
+
+void LivePublishing::onLiveState()
+{
+    if (!m_settings.on)
+        return;
+    if (m_serial.isEmpty()) {
+        // Read here, inside the poll tick that brought the reading: no other exchange is on
+        // the link.
+        m_serial = readSerial();
+        if (m_publisher && m_serial != m_publishing)
+            stopPublisher();
+    }
+    if (!m_publisher) {
+        if (m_status.kind == PublishStatus::Failed)
+            return; // said once; new settings or another meter try again
+        startPublisher();
+        if (!m_publisher)
+            return;
+    }
+    // One reading per interval, to the nearest poll, on a schedule that does not drift.
+    Clock &clock = m_session.clock();
+    const qint64 now = clock.tickMs();
+    const qint64 early = kPollIntervalConnectedMs / 2;
+    if (m_due >= 0 && now < m_due - early)
+        return;
+    const qint64 interval = m_settings.intervalMs;
+    m_due = (m_due < 0 || now - m_due > interval) ? now + interval : m_due + interval;
+    const LiveState &live = m_session.liveState();
+    m_publisher->publish(LiveSample{live.channelStatus, m_session.sampleTime(), m_session.sampleUtcOffset(), live.temperature});
+}
+
+QString LivePublishing::readSerial()
+{
+    DeviceAccess &device = m_session.device();
+    std::array<char, kSerialBufferSize> serial{};
+    QString text;
+    if (device.openDevice(kMeterVendorId, kMeterProductId) == 0
+        && device.readSerialNumber(0, serial.data(), int(serial.size())) == 0)
+        text = QString::fromLatin1(serial.data(), qsizetype(qstrnlen(serial.data(), serial.size())));
+    device.closeDevice();
+    // A meter that does not say its serial number is published as "meter".
+    return text.isEmpty() ? QStringLiteral("meter") : text;
+}
+
+void LivePublishing::startPublisher()
+{
+    PublishSettings s;
+    QString error;
+    if (!BrokerAddress::parse(m_settings.broker.trimmed(), s.broker, error)) {
+        setStatus({PublishStatus::Failed, error});
+        return;
+    }
+    s.prefix = m_settings.prefix;
+    s.caFile = m_settings.caFile;
+    s.discovery = m_settings.discovery;
+    if (!m_settings.credentialsFile.isEmpty()) {
+        if (!readLoginFile(m_settings.credentialsFile, s.login, error)) {
+            setStatus({PublishStatus::Failed, error});
+            return;
+        }
+    } else {
+        s.login = loginFromEnvironment();
+    }
+    if (m_queueRoot.isEmpty()) {
+        setStatus({PublishStatus::Failed, QStringLiteral("there is no data folder for the queue")});
+        return;
+    }
+    s.queueFolder = QDir(m_queueRoot).filePath(QStringLiteral("mqtt-queue/") + StateTopics::topicSafe(m_serial));
+    s.queueBound = weekOfSamples(m_settings.intervalMs);
+    PublishedMeter meter;
+    meter.serial = m_serial;
+    auto publisher = std::make_unique<Publisher>(m_session.clock());
+    connect(publisher.get(), &Publisher::said, this, &LivePublishing::said);
+    connect(publisher.get(), &Publisher::stateChanged, this, &LivePublishing::followPublisher);
+    m_publisher = std::move(publisher);
+    m_publishing = m_serial;
+    if (!m_publisher->start(s, meter, error)) {
+        m_publisher.reset();
+        setStatus({PublishStatus::Failed, error});
+    }
+}
+
+void LivePublishing::stopPublisher()
+{
+    if (!m_publisher)
+        return;
+    // Its last states are not ours to show: the caller says what comes next.
+    disconnect(m_publisher.get(), &Publisher::stateChanged, this, &LivePublishing::followPublisher);
+    m_publisher->stop();
+    m_publisher.reset();
+    m_due = -1;
+}
+
+void LivePublishing::followPublisher(Publisher::State state, const QString &reason)
+{
+    switch (state) {
+    case Publisher::State::Stopped:
+        setStatus({PublishStatus::Off, {}});
+        break;
+    case Publisher::State::Connecting:
+        // A retry keeps showing why the broker was not there.
+        if (m_status.kind != PublishStatus::Waiting)
+            setStatus({PublishStatus::Connecting, {}});
+        break;
+    case Publisher::State::Connected:
+        setStatus({PublishStatus::Connected, {}});
+        break;
+    case Publisher::State::Waiting:
+        setStatus({PublishStatus::Waiting, reason});
+        break;
+    }
+}
+
+void LivePublishing::setStatus(PublishStatus status)
+{
+    if (status == m_status)
+        return;
+    m_status = std::move(status);
+    emit statusChanged(m_status);
+}
+
+} // namespace qx
