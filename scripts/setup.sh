@@ -20,7 +20,7 @@ packages=(
   xvfb xauth fonts-dejavu-core poppler-utils
   dpkg-dev file desktop-file-utils tzdata
   lintian appstream man-db bash-completion udev util-linux shared-mime-info libglib2.0-bin
-  libmosquitto-dev mosquitto mosquitto-clients
+  libmosquitto-dev mosquitto mosquitto-clients openssl
   systemd
 )
 [ "${QX_FUZZ:-0}" = "1" ] && packages+=(clang llvm libclang-rt-dev)

@@ -2,6 +2,7 @@
 #include "LivePublishing.h"
 
 #include "meter/DeviceAccess.h"
+#include "meter/MachineText.h"
 #include "meter/MeterSession.h"
 
 #include <QCoreApplication>
@@ -172,7 +173,7 @@ void LivePublishing::startPublisher()
         setStatus({PublishStatus::Failed, QStringLiteral("there is no data folder for the queue")});
         return;
     }
-    s.queueFolder = QDir(m_queueRoot).filePath(QStringLiteral("mqtt-queue/") + StateTopics::topicSafe(m_serial));
+    s.queueFolder = QDir(m_queueRoot).filePath(QStringLiteral("mqtt-queue/") + serialAsName(m_serial));
     s.queueBound = weekOfSamples(m_settings.intervalMs);
     PublishedMeter meter;
     meter.serial = m_serial;

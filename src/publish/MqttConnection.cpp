@@ -33,6 +33,8 @@ QString reasonOf(int rc)
         return QStringLiteral("the connection was lost");
     if (rc == MOSQ_ERR_KEEPALIVE)
         return QStringLiteral("the broker stopped answering");
+    if (rc == MOSQ_ERR_TLS || rc == MOSQ_ERR_TLS_HANDSHAKE)
+        return QStringLiteral("the TLS handshake failed (is the broker's certificate signed by the CA given, and made out to this host name?)");
     return QString::fromUtf8(mosquitto_strerror(rc));
 }
 

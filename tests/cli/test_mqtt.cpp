@@ -161,6 +161,7 @@ void TestMqtt::initTestCase()
         QFAIL("mosquitto is missing: install the Debian package mosquitto");
     QVERIFY2(!brokerUrl("QX_BROKER").isEmpty(), "the broker fixture did not start (see broker_start)");
     QVERIFY2(!brokerUrl("QX_BROKER_AUTH").isEmpty(), "the broker fixture did not start (see broker_auth_start)");
+    QVERIFY2(!brokerUrl("QX_BROKER_TLS").isEmpty(), "the broker fixture did not start (see broker_tls_start; it needs openssl)");
 }
 
 void TestMqtt::statesAndDiscovery_data()
@@ -306,6 +307,12 @@ void TestMqtt::loginsAndUnreachable_data()
         << "broker " + auth + ": the broker refused the connection: not authorised (check the user name and password); samples wait in the queue";
     QTest::newRow("no login") << auth << "" << ""
                               << "broker " + auth + ": the broker refused the connection: not authorised (check the user name and password)";
+    const QString tls = brokerUrl("QX_BROKER_TLS");
+    const QString ca = qEnvironmentVariable("QX_BROKER_TLS") + "/ca.crt";
+    QTest::newRow("TLS with its CA") << tls + "|" + ca << "" << "" << "";
+    QTest::newRow("TLS with the system's CAs")
+        << tls << "" << ""
+        << "broker " + tls + ": the TLS handshake failed (is the broker's certificate signed by the CA given, and made out to this host name?)";
     QTest::newRow("nothing listening") << "mqtt://127.0.0.1:1" << "" << ""
                                        << "broker mqtt://127.0.0.1:1: cannot reach the broker at mqtt://127.0.0.1:1: Connection refused";
 }
@@ -317,7 +324,11 @@ void TestMqtt::loginsAndUnreachable()
     QFETCH(QString, environment);
     QFETCH(QString, said);
     QTemporaryDir out;
+    const QString ca = url.section('|', 1);
+    url = url.section('|', 0, 0);
     QStringList args{"--simulate=QX7360105", "record", "-o", out.path(), "--interval", "0.2", "--duration", "3", "--mqtt", url};
+    if (!ca.isEmpty())
+        args << "--mqtt-ca" << ca;
     if (!credentials.isEmpty()) {
         QFile f(out.filePath("login"));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -332,7 +343,8 @@ void TestMqtt::loginsAndUnreachable()
     }
     Subscriber sub;
     const bool reading = said.isEmpty();
-    if (reading)
+    // The TLS broker's states are not read back: that it takes them (PUBACK) is enough.
+    if (reading && ca.isEmpty())
         QVERIFY(sub.start(url, QString(), {"qx736", "s3cret pass"}));
     const Run r = record(args, env);
     QVERIFY2(r.exitCode == 0, r.err.constData());
@@ -342,6 +354,8 @@ void TestMqtt::loginsAndUnreachable()
     if (reading) {
         QVERIFY2(r.err.contains("qx736-cli: record: connected to " + url.toUtf8() + "\n"), r.err.constData());
         QVERIFY2(!r.err.contains("samples stay in the queue"), r.err.constData());
+        if (!ca.isEmpty())
+            return;
         const std::map<quint64, QJsonObject> states = checkStates(sub.stop(), "QX7360105");
         QVERIFY(!QTest::currentTestFailed());
         QVERIFY2(states.size() >= 12, qPrintable(QString::number(states.size())));
