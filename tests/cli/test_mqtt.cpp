@@ -12,6 +12,7 @@
 #include <QtTest>
 #include <map>
 
+#include "support/CliRun.h"
 #include "support/MqttSubscriber.h"
 
 using namespace qx::test;
@@ -39,10 +40,7 @@ struct PrivateBroker {
     ~PrivateBroker() { stop(); }
 };
 
-struct Run {
-    int exitCode = -1;
-    QByteArray err;
-};
+using Run = CliRun;
 
 QProcessEnvironment environment(const QString &faults = QString())
 {
@@ -60,18 +58,7 @@ QProcessEnvironment environment(const QString &faults = QString())
 
 Run record(const QStringList &arguments, const QProcessEnvironment &env = environment())
 {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(QX736_CLI), arguments);
-    Run r;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.err = p.readAllStandardError();
-    return r;
+    return runCliProgram(QStringLiteral(QX736_CLI), arguments, env);
 }
 
 // The samples' lines of every CSV file in `folder`, in the files' order.

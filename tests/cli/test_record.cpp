@@ -2,6 +2,7 @@
 // `qx736-cli record` as a service runs it: the files it leaves in its folder across days,
 // sizes, restarts and an unplugged meter, and what it says on standard error.
 #include "cli/CliRecord.h"
+#include "support/CliRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,11 +17,7 @@ using namespace qx;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    bool crashed = false;
-    QByteArray err;
-};
+using Run = CliRun;
 
 // The simulated meter in virtual time from 14 March 2026 09:30, in UTC.
 QProcessEnvironment recordEnvironment(const QString &faults = QString())
@@ -37,20 +34,7 @@ QProcessEnvironment recordEnvironment(const QString &faults = QString())
 
 Run runCli(const QStringList &arguments, const QProcessEnvironment &env = recordEnvironment())
 {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(QX736_CLI), arguments);
-    Run r;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        r.crashed = true;
-        return r;
-    }
-    r.crashed = p.exitStatus() != QProcess::NormalExit;
-    r.exitCode = p.exitCode();
-    r.err = p.readAllStandardError();
-    return r;
+    return runCliProgram(QStringLiteral(QX736_CLI), arguments, env);
 }
 
 QByteArray readFile(const QString &path)
