@@ -208,24 +208,40 @@ void Publisher::publish(const LiveSample &sample)
         emit said(QStringLiteral("the queue keeps samples again"));
     m_queueFailing = false;
     const PublishQueue::Dropped dropped = m_queue.takeDropped();
-    if (dropped.count > 0)
-        emit said(QStringLiteral("the queue is full (%1 samples): dropped samples %2 to %3, the oldest (%4 samples)")
-                      .arg(m_queue.bound())
-                      .arg(dropped.first)
-                      .arg(dropped.last)
-                      .arg(dropped.count));
-    pump();
     const qint64 now = m_clock.tickMs();
+    if (dropped.count > 0) {
+        if (m_dropped.count == 0)
+            m_dropped.first = dropped.first;
+        m_dropped.last = dropped.last;
+        m_dropped.count += dropped.count;
+        // The first drop is said at once, then what was dropped at most once a minute.
+        if (m_dropSaidMs < 0 || now - m_dropSaidMs >= kDropSayEveryMs)
+            sayDropped();
+    }
+    pump();
     if (now - m_lastSyncMs >= kSyncEveryMs) {
         m_lastSyncMs = now;
         m_queue.sync();
     }
 }
 
+void Publisher::sayDropped()
+{
+    if (m_dropped.count > 0)
+        emit said(QStringLiteral("the queue is full (%1 samples): dropped the oldest, samples %2 to %3 (%4 in all)")
+                      .arg(m_queue.bound())
+                      .arg(m_dropped.first)
+                      .arg(m_dropped.last)
+                      .arg(m_dropped.count));
+    m_dropped = PublishQueue::Dropped();
+    m_dropSaidMs = m_clock.tickMs();
+}
+
 void Publisher::stop(int flushMs)
 {
     if (m_state == State::Stopped)
         return;
+    sayDropped();
     m_retry->stop();
     if (m_connection.isConnected()) {
         QElapsedTimer since;

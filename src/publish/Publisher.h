@@ -46,6 +46,7 @@ public:
     static constexpr int kFirstRetryMs = 1000;
     static constexpr int kLastRetryMs = 60000;
     static constexpr qint64 kSyncEveryMs = 5000;
+    static constexpr qint64 kDropSayEveryMs = 60000;
 
     explicit Publisher(Clock &clock, QObject *parent = nullptr);
     ~Publisher() override;
@@ -76,6 +77,7 @@ private:
     void onPublished(int messageId);
     void pump();
     void setState(State state, const QString &reason = QString());
+    void sayDropped();
 
     Clock &m_clock;
     PublishSettings m_settings;
@@ -92,6 +94,8 @@ private:
     std::unordered_map<int, quint64> m_inFlight; // message id → sample
     qint64 m_lastSyncMs = 0;
     bool m_queueFailing = false;
+    PublishQueue::Dropped m_dropped; // dropped and not yet said
+    qint64 m_dropSaidMs = -1;
 };
 
 } // namespace qx

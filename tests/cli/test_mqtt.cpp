@@ -133,6 +133,7 @@ private slots:
     void statesAndDiscovery();
     void brokerAwayForTenSeconds();
     void killedWhileTheBrokerIsAway();
+    void queueBoundSaid();
     void loginsAndUnreachable_data();
     void loginsAndUnreachable();
     void fullFolderKeepsPublishing();
@@ -278,6 +279,25 @@ void TestMqtt::killedWhileTheBrokerIsAway()
     QVERIFY2(qsizetype(states.size()) >= lines.size() && qsizetype(states.size()) <= lines.size() + 1,
              qPrintable(QStringLiteral("%1 states, %2 lines").arg(states.size()).arg(lines.size())));
     QCOMPARE(states.begin()->first, 1u);
+}
+
+// Past its bound the queue drops the oldest: said at the first drop, then in sums, never
+// once per sample; the newest wait for the broker.
+void TestMqtt::queueBoundSaid()
+{
+    QTemporaryDir out;
+    const Run r = record({"--simulate=QX7360107", "record", "-o", out.path(), "--interval", "0.2", "--duration", "3", "--mqtt",
+                          "mqtt://127.0.0.1:1", "--queue-limit", "5"});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QVERIFY2(r.err.contains("(the queue keeps up to 5 samples while the broker is away)"), r.err.constData());
+    QVERIFY2(r.err.contains("qx736-cli: record: the queue is full (5 samples): dropped the oldest, samples 1 to 1 (1 in all)\n"),
+             r.err.constData());
+    const QRegularExpression rest("the queue is full \\(5 samples\\): dropped the oldest, samples 2 to (\\d+) \\((\\d+) in all\\)\n");
+    const QRegularExpressionMatch m = rest.match(QString::fromUtf8(r.err));
+    QVERIFY2(m.hasMatch(), r.err.constData());
+    QCOMPARE(m.captured(2).toInt(), m.captured(1).toInt() - 1);
+    QCOMPARE(r.err.count("the queue is full"), 2);
+    QVERIFY2(r.err.contains("qx736-cli: record: 5 samples stay in the queue for the next run\n"), r.err.constData());
 }
 
 void TestMqtt::loginsAndUnreachable_data()
