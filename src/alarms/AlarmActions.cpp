@@ -2,13 +2,13 @@
 #include "AlarmActions.h"
 
 #include "core/DayCount.h"
+#include "core/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,7 +58,7 @@ bool AlarmLog::appendLine(const QByteArray &line, QString *error)
     const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
         if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
+            *error = systemReason(errno);
         return false;
     }
     struct stat st {};
@@ -77,7 +77,7 @@ bool AlarmLog::appendLine(const QByteArray &line, QString *error)
     const bool closed = ::close(fd) == 0;
     if (written != ssize_t(out.size()) || !closed) {
         if (error)
-            *error = written < 0 ? QString::fromLocal8Bit(std::strerror(writeErrno)) : QStringLiteral("short write");
+            *error = written < 0 ? systemReason(writeErrno) : QStringLiteral("short write");
         return false;
     }
     return true;

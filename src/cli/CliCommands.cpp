@@ -417,10 +417,8 @@ private:
 // The meter's serial number for the workbook's facts; empty when the meter does not tell.
 QString meterSerial(Meter &meter)
 {
-    SetupAnswers answers;
-    MeterSetup setup(meter.session(), answers);
-    const SetupResult r = setup.readInformation();
-    return r.ok() && r.information ? r.information->serialNumber : QString();
+    const std::optional<MeterInfoTexts> information = meter.information();
+    return information ? information->serialNumber : QString();
 }
 
 int download(const Options &o, Meter &meter)
@@ -738,10 +736,7 @@ int scan(const Options &o)
             return fail(o, error);
         ScannedMeter m;
         m.path = QStringLiteral("simulated");
-        char serial[64] = {};
-        if (meter.device().openDevice(kMeterVendorId, kMeterProductId) == 0
-            && meter.device().readSerialNumber(0, serial, int(sizeof serial)) == 0)
-            m.serial = QString::fromLatin1(serial);
+        m.serial = readMeterSerial(meter.device());
         m.firmware = readFirmware(meter.device(), meter.clock());
         meters.push_back(m);
     } else {

@@ -157,14 +157,15 @@ bool Meter::connect(bool liveState, QString &error)
     return updated;
 }
 
-QString Meter::serialNumber()
+// The link may have let the device go between exchanges: it is opened again to be asked.
+QString Meter::serialNumber() { return readMeterSerial(*m_device); }
+
+std::optional<MeterInfoTexts> Meter::information()
 {
-    char serial[64] = {};
-    // The link may have let the device go between exchanges; an open while open is harmless.
-    if (m_device->openDevice(kMeterVendorId, kMeterProductId) != 0
-        || m_device->readSerialNumber(0, serial, int(sizeof serial)) != 0)
-        return QString();
-    return QString::fromLatin1(serial, qsizetype(qstrnlen(serial, sizeof serial)));
+    SetupAnswers answers;
+    MeterSetup setup(*m_session, answers);
+    const SetupResult r = setup.readInformation();
+    return r.ok() ? r.information : std::nullopt;
 }
 
 QString Meter::modelDigits() const

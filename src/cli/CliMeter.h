@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace qx::cli {
 
@@ -90,6 +91,9 @@ public:
     DeviceAccess &device() { return *m_device; }
     // The meter's serial number as the USB string gives it; empty when it cannot be read.
     QString serialNumber();
+    // The meter's information as `info` reads it (firmware, serial number, …); none when
+    // the meter does not answer.
+    std::optional<MeterInfoTexts> information();
 
 private:
     std::unique_ptr<Clock> m_baseClock;

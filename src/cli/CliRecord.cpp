@@ -5,17 +5,16 @@
 #include "CliText.h"
 #include "core/DayCount.h"
 #include "core/FileErrors.h"
+#include "core/SafeFile.h"
 #include "meter/MachineText.h"
 #include "meter/MeterSession.h"
 #include "publish/Publisher.h"
-#include "setup/MeterSetup.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -26,8 +25,6 @@ namespace {
 
 constexpr int kLoopMs = 50;
 constexpr int kMaxFilesPerDay = 999;
-
-QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // "qx736-cli: record: <text>" on standard error: what an unattended run has to say.
 void say(const QString &text)
@@ -65,10 +62,10 @@ bool RotatingFiles::close()
         return true;
     bool ok = ::fsync(m_fd) == 0;
     if (!ok)
-        m_error = filesText::cannotWrite(m_path, systemError(errno));
+        m_error = filesText::cannotWrite(m_path, systemReason(errno));
     if (::close(m_fd) != 0 && ok) {
         ok = false;
-        m_error = filesText::cannotWrite(m_path, systemError(errno));
+        m_error = filesText::cannotWrite(m_path, systemReason(errno));
     }
     m_fd = -1;
     return ok;
@@ -85,7 +82,7 @@ bool RotatingFiles::open(const QDate &day)
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0) {
-            m_error = filesText::cannotCreate(path, systemError(errno));
+            m_error = filesText::cannotCreate(path, systemReason(errno));
             return false;
         }
         m_fd = fd;
@@ -116,10 +113,10 @@ bool RotatingFiles::writeWhole(const QByteArray &bytes)
             const int error = n < 0 ? errno : ENOSPC;
             // Whatever part of the line went in is taken back: the file ends with a whole line.
             if (done > 0 && ::ftruncate(m_fd, m_size) != 0) {
-                m_error = filesText::cannotWrite(m_path, systemError(errno));
+                m_error = filesText::cannotWrite(m_path, systemReason(errno));
                 return false;
             }
-            m_error = filesText::cannotWrite(m_path, systemError(error));
+            m_error = filesText::cannotWrite(m_path, systemReason(error));
             return false;
         }
         done += n;
@@ -141,7 +138,7 @@ bool RotatingFiles::append(const QDate &day, const QString &line, qint64 nowMs)
     if (nowMs - m_lastSyncMs >= kSyncEveryMs) {
         m_lastSyncMs = nowMs;
         if (::fdatasync(m_fd) != 0) {
-            m_error = filesText::cannotWrite(m_path, systemError(errno));
+            m_error = filesText::cannotWrite(m_path, systemReason(errno));
             return false;
         }
     }
@@ -171,11 +168,8 @@ std::unique_ptr<Publisher> startPublisher(const Options &o, Meter &meter, const 
     published.serial = serial;
     // The firmware goes into the discovery's device block; a meter that does not say it
     // is published without.
-    SetupAnswers answers;
-    MeterSetup setup(meter.session(), answers);
-    const SetupResult r = setup.readInformation();
-    if (r.ok() && r.information)
-        published.firmware = r.information->version;
+    if (const std::optional<MeterInfoTexts> information = meter.information())
+        published.firmware = information->version;
     auto publisher = std::make_unique<Publisher>(meter.clock());
     QObject::connect(publisher.get(), &Publisher::said, publisher.get(), [](const QString &line) { say(line); });
     if (!publisher->start(settings, published, error))
@@ -210,15 +204,11 @@ int record(const Options &o, Meter &meter)
 
     bool writeFailing = false;
     qint64 samples = 0;
-    // The session hands over every frame; a sample is taken once the interval is up, to
-    // the nearest poll, and the schedule does not drift.
-    qint64 due = -1;
-    const qint64 early = kPollIntervalConnectedMs / 2;
+    // The session hands over every frame; the schedule picks one per interval.
+    SampleSchedule schedule(o.recordIntervalMs);
     QObject::connect(&session, &MeterSession::liveSample, &session, [&](const LiveSample &sample) {
-        const qint64 now = clock.tickMs();
-        if (due >= 0 && now < due - early)
+        if (!schedule.take(clock.tickMs()))
             return;
-        due = (due < 0 || now - due > o.recordIntervalMs) ? now + o.recordIntervalMs : due + o.recordIntervalMs;
         ++samples;
         if (publisher)
             publisher->publish(sample);

@@ -2,6 +2,7 @@
 #include "Workbook.h"
 
 #include "core/DayCount.h"
+#include "core/SafeFile.h"
 #include "graph/GraphStatistics.h"
 #include "logger/DataSet.h"
 #include "logger/DataSetChart.h"
@@ -16,7 +17,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -226,8 +226,6 @@ int writeFacts(Book &book, lxw_worksheet *s, int row, const WorkbookRecording &r
     }
     return row + 1;
 }
-
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // A complete zip ends with its end-of-central-directory record, within the last 64 KiB
 // (its comment at most). A write the library did not notice failing leaves no such end.

@@ -3,6 +3,7 @@
 // The one door to the meter: every byte to and from the thermometer passes here.
 // Each call returns 0 on success and anything else on failure; there is no handle,
 // at most one meter is open at a time.
+#include <QString>
 #include <cstdint>
 
 namespace qx {
@@ -56,5 +57,15 @@ protected:
 private:
     DeviceAccess &m_inner;
 };
+
+// The meter's USB serial number string; empty when it cannot be read. Opens the device
+// first (an open while open is harmless) and leaves it open.
+inline QString readMeterSerial(DeviceAccess &device)
+{
+    char serial[64] = {};
+    if (device.openDevice(kMeterVendorId, kMeterProductId) != 0 || device.readSerialNumber(0, serial, int(sizeof serial)) != 0)
+        return QString();
+    return QString::fromLatin1(serial, qsizetype(qstrnlen(serial, sizeof serial)));
+}
 
 } // namespace qx

@@ -20,6 +20,27 @@ inline constexpr int kPollIntervalConnectedMs = 200;
 inline constexpr int kFlashIntervalMs = 500;
 inline constexpr int kFailuresToDisconnect = 3;
 
+// One sample every interval, to the nearest poll, on a schedule that does not drift; after a
+// gap longer than the interval (the meter away) it starts again from the next poll.
+class SampleSchedule {
+public:
+    explicit SampleSchedule(qint64 intervalMs = 0) : m_intervalMs(intervalMs) {}
+    void setInterval(qint64 ms) { m_intervalMs = ms; }
+    void restart() { m_due = -1; }
+    // Whether the poll at `nowMs` (on the session's clock) takes a sample.
+    bool take(qint64 nowMs)
+    {
+        if (m_due >= 0 && nowMs < m_due - kPollIntervalConnectedMs / 2)
+            return false;
+        m_due = (m_due < 0 || nowMs - m_due > m_intervalMs) ? nowMs + m_intervalMs : m_due + m_intervalMs;
+        return true;
+    }
+
+private:
+    qint64 m_intervalMs;
+    qint64 m_due = -1;
+};
+
 // One sample handed to the real-time recording.
 struct LiveSample {
     std::uint8_t channelStatus = 0;

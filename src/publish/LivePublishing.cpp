@@ -7,16 +7,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QUrl>
-#include <array>
 
 namespace qx {
 
 namespace {
 
 QString translated(const char *text) { return QCoreApplication::translate("LivePublishing", text); }
-
-constexpr int kSerialBufferSize = 64;
 
 } // namespace
 
@@ -27,19 +23,16 @@ QString brokerProblem(const QString &url, bool required)
                                                                          "mqtts://hôte[:port]."))
                         : QString();
     BrokerAddress address;
-    QString why;
-    if (BrokerAddress::parse(url.trimmed(), address, why))
-        return {};
-    // The publisher's verdict, told in the user's language.
-    const QUrl u(url.trimmed(), QUrl::StrictMode);
-    const QString scheme = u.scheme().toLower();
-    if (u.isValid() && (scheme == QLatin1String("mqtt") || scheme == QLatin1String("mqtts")) && !u.host().isEmpty()) {
-        if (!u.userInfo().isEmpty())
-            return translated(QT_TRANSLATE_NOOP("LivePublishing", "Pas de nom d'utilisateur ni de mot de passe dans l'adresse : "
-                                                                  "ils viennent du fichier d'identifiants."));
-        if (u.port() == 0 || u.port() > 65535)
-            return translated(QT_TRANSLATE_NOOP("LivePublishing", "Le port du courtier va de 1 à 65535."));
+    switch (BrokerAddress::check(url.trimmed(), address)) {
+    case BrokerAddress::Problem::None: return {};
+    case BrokerAddress::Problem::LoginInAddress:
+        return translated(QT_TRANSLATE_NOOP("LivePublishing", "Pas de nom d'utilisateur ni de mot de passe dans l'adresse : "
+                                                              "ils viennent du fichier d'identifiants."));
+    case BrokerAddress::Problem::BadPort:
+        return translated(QT_TRANSLATE_NOOP("LivePublishing", "Le port du courtier va de 1 à 65535."));
+    case BrokerAddress::Problem::MoreAfterPort:
         return translated(QT_TRANSLATE_NOOP("LivePublishing", "Rien ne suit hôte[:port] dans l'adresse du courtier."));
+    case BrokerAddress::Problem::NotAnAddress: break;
     }
     return translated(QT_TRANSLATE_NOOP("LivePublishing", "« %1 » n'est pas une adresse de courtier : donner mqtt://hôte[:port] "
                                                           "ou mqtts://hôte[:port]."))
@@ -75,6 +68,7 @@ void LivePublishing::apply(const MqttSettings &settings, const QString &queueRoo
     const bool changed = !(settings == m_settings) || queueRoot != m_queueRoot;
     m_settings = settings;
     m_queueRoot = queueRoot;
+    m_schedule.setInterval(m_settings.intervalMs);
     if (!m_settings.on) {
         stopPublisher();
         setStatus({PublishStatus::Off, {}});
@@ -85,7 +79,7 @@ void LivePublishing::apply(const MqttSettings &settings, const QString &queueRoo
     if (!m_publisher)
         setStatus({PublishStatus::NoMeter, {}});
     // The publisher starts with the meter's next reading, once its serial number is read.
-    m_due = -1;
+    m_schedule.restart();
 }
 
 void LivePublishing::stop()
@@ -102,7 +96,7 @@ void LivePublishing::onConnectionChanged(bool connected)
     // Another meter may come next: its serial number is read again. The publisher keeps its
     // connection to the broker meanwhile.
     m_serial.clear();
-    m_due = -1;
+    m_schedule.restart();
     if (m_settings.on && !m_publisher)
         setStatus({PublishStatus::NoMeter, {}});
 }
@@ -125,14 +119,8 @@ void LivePublishing::onLiveState()
         if (!m_publisher)
             return;
     }
-    // One reading per interval, to the nearest poll, on a schedule that does not drift.
-    Clock &clock = m_session.clock();
-    const qint64 now = clock.tickMs();
-    const qint64 early = kPollIntervalConnectedMs / 2;
-    if (m_due >= 0 && now < m_due - early)
+    if (!m_schedule.take(m_session.clock().tickMs()))
         return;
-    const qint64 interval = m_settings.intervalMs;
-    m_due = (m_due < 0 || now - m_due > interval) ? now + interval : m_due + interval;
     const LiveState &live = m_session.liveState();
     m_publisher->publish(LiveSample{live.channelStatus, m_session.sampleTime(), m_session.sampleUtcOffset(), live.temperature});
 }
@@ -140,11 +128,7 @@ void LivePublishing::onLiveState()
 QString LivePublishing::readSerial()
 {
     DeviceAccess &device = m_session.device();
-    std::array<char, kSerialBufferSize> serial{};
-    QString text;
-    if (device.openDevice(kMeterVendorId, kMeterProductId) == 0
-        && device.readSerialNumber(0, serial.data(), int(serial.size())) == 0)
-        text = QString::fromLatin1(serial.data(), qsizetype(qstrnlen(serial.data(), serial.size())));
+    const QString text = readMeterSerial(device);
     device.closeDevice();
     // A meter that does not say its serial number is published as "meter".
     return text.isEmpty() ? QStringLiteral("meter") : text;
@@ -196,7 +180,7 @@ void LivePublishing::stopPublisher()
     disconnect(m_publisher.get(), &Publisher::stateChanged, this, &LivePublishing::followPublisher);
     m_publisher->stop();
     m_publisher.reset();
-    m_due = -1;
+    m_schedule.restart();
 }
 
 void LivePublishing::followPublisher(Publisher::State state, const QString &reason)

@@ -6,13 +6,12 @@
 // off, or the program closing, stops the publisher, which then says "offline".
 #include "Publisher.h"
 #include "core/Settings.h"
+#include "meter/MeterSession.h"
 
 #include <QObject>
 #include <memory>
 
 namespace qx {
-
-class MeterSession;
 
 // What the indicator shows.
 struct PublishStatus {
@@ -74,7 +73,7 @@ private:
     QString m_publishing; // the meter the publisher publishes
     std::unique_ptr<Publisher> m_publisher;
     PublishStatus m_status;
-    qint64 m_due = -1; // when the next reading goes out, on the session's clock
+    SampleSchedule m_schedule; // one reading per interval
 };
 
 } // namespace qx

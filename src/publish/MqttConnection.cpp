@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MqttConnection.h"
 
+#include "core/SafeFile.h"
+
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
 #include <cerrno>
-#include <cstring>
 #include <mosquitto.h>
 #include <mutex>
 
@@ -28,7 +29,7 @@ void initLibrary()
 QString reasonOf(int rc)
 {
     if (rc == MOSQ_ERR_ERRNO)
-        return QString::fromLocal8Bit(std::strerror(errno));
+        return systemReason(errno);
     if (rc == MOSQ_ERR_CONN_LOST || rc == MOSQ_ERR_NO_CONN)
         return QStringLiteral("the connection was lost");
     if (rc == MOSQ_ERR_KEEPALIVE)
@@ -40,31 +41,41 @@ QString reasonOf(int rc)
 
 } // namespace
 
-bool BrokerAddress::parse(const QString &text, BrokerAddress &out, QString &error)
+BrokerAddress::Problem BrokerAddress::check(const QString &text, BrokerAddress &out)
 {
     const QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("mqtt") && scheme != QLatin1String("mqtts")) || url.host().isEmpty()) {
-        error = QStringLiteral("%1 is not a broker address: give mqtt://HOST[:PORT] or mqtts://HOST[:PORT]").arg(text);
-        return false;
-    }
-    if (!url.userInfo().isEmpty()) {
-        error = QStringLiteral("%1: a user name or password does not belong in the broker address; use a credentials file or the environment")
-                    .arg(url.host());
-        return false;
-    }
-    if ((!url.path().isEmpty() && url.path() != QLatin1String("/")) || url.hasQuery() || url.hasFragment()) {
-        error = QStringLiteral("%1 is not a broker address: nothing may follow HOST[:PORT]").arg(text);
-        return false;
-    }
+    if (!url.isValid() || (scheme != QLatin1String("mqtt") && scheme != QLatin1String("mqtts")) || url.host().isEmpty())
+        return Problem::NotAnAddress;
     out.tls = scheme == QLatin1String("mqtts");
     out.host = url.host();
+    if (!url.userInfo().isEmpty())
+        return Problem::LoginInAddress;
+    if ((!url.path().isEmpty() && url.path() != QLatin1String("/")) || url.hasQuery() || url.hasFragment())
+        return Problem::MoreAfterPort;
     out.port = url.port(out.tls ? 8883 : 1883);
-    if (out.port <= 0 || out.port > 65535) {
-        error = QStringLiteral("%1: the port must be from 1 to 65535").arg(text);
-        return false;
+    if (out.port <= 0 || out.port > 65535)
+        return Problem::BadPort;
+    return Problem::None;
+}
+
+bool BrokerAddress::parse(const QString &text, BrokerAddress &out, QString &error)
+{
+    switch (check(text, out)) {
+    case Problem::None: return true;
+    case Problem::NotAnAddress:
+        error = QStringLiteral("%1 is not a broker address: give mqtt://HOST[:PORT] or mqtts://HOST[:PORT]").arg(text);
+        break;
+    case Problem::LoginInAddress:
+        error = QStringLiteral("%1: a user name or password does not belong in the broker address; use a credentials file or the environment")
+                    .arg(out.host);
+        break;
+    case Problem::MoreAfterPort:
+        error = QStringLiteral("%1 is not a broker address: nothing may follow HOST[:PORT]").arg(text);
+        break;
+    case Problem::BadPort: error = QStringLiteral("%1: the port must be from 1 to 65535").arg(text); break;
     }
-    return true;
+    return false;
 }
 
 QString BrokerAddress::url() const
@@ -85,7 +96,7 @@ bool MqttConnection::open(const MqttConnectionOptions &o, QString &error)
     const QByteArray id = o.clientId.toUtf8();
     m_mosq = mosquitto_new(id.isEmpty() ? nullptr : id.constData(), true, this);
     if (!m_mosq) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
+        error = systemReason(errno);
         return false;
     }
     mosquitto_int_option(m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);

@@ -19,6 +19,9 @@ struct BrokerAddress {
     int port = 1883;
     bool tls = false;
 
+    // What can be wrong with an address, the first found.
+    enum class Problem { None, NotAnAddress, LoginInAddress, MoreAfterPort, BadPort };
+    static Problem check(const QString &url, BrokerAddress &out);
     // False with the reason, in English, in `error`.
     static bool parse(const QString &url, BrokerAddress &out, QString &error);
     QString url() const;
