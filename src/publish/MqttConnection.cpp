@@ -93,6 +93,7 @@ bool MqttConnection::open(const MqttConnectionOptions &o, QString &error)
     release();
     m_pendingFailure.clear();
     m_closing = false;
+    m_url = o.broker.url();
     const QByteArray id = o.clientId.toUtf8();
     m_mosq = mosquitto_new(id.isEmpty() ? nullptr : id.constData(), true, this);
     if (!m_mosq) {
@@ -133,6 +134,10 @@ bool MqttConnection::open(const MqttConnectionOptions &o, QString &error)
             return refuse(QStringLiteral("the last will cannot be set: %1").arg(reasonOf(rc)));
     }
     rc = mosquitto_connect_async(m_mosq, o.broker.host.toUtf8().constData(), o.broker.port, o.keepAliveSeconds);
+    // A handshake that fails inside the connect (a quick loopback) is worded as one failing
+    // later in the loop: the same failure must read the same, or it is said at every retry.
+    if (rc == MOSQ_ERR_TLS || rc == MOSQ_ERR_TLS_HANDSHAKE)
+        return refuse(reasonOf(rc));
     if (rc != MOSQ_ERR_SUCCESS)
         return refuse(QStringLiteral("cannot reach the broker at %1: %2").arg(o.broker.url(), reasonOf(rc)));
     watchSocket();
@@ -185,7 +190,11 @@ void MqttConnection::updateWrite()
 void MqttConnection::check(int rc)
 {
     if (rc != MOSQ_ERR_SUCCESS && m_mosq) {
-        const QString why = reasonOf(rc);
+        // A system error before the broker answered is the same "cannot reach" as one the
+        // connect itself met: which of the two sees it depends only on timing.
+        const QString why = rc == MOSQ_ERR_ERRNO && !m_connected
+                                ? QStringLiteral("cannot reach the broker at %1: %2").arg(m_url, reasonOf(rc))
+                                : reasonOf(rc);
         fail(m_pendingFailure.isEmpty() ? why : m_pendingFailure);
     } else if (!m_pendingFailure.isEmpty()) {
         fail(m_pendingFailure);

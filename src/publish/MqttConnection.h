@@ -92,6 +92,7 @@ private:
     bool m_connected = false;
     bool m_closing = false;
     QString m_pendingFailure;
+    QString m_url;
 };
 
 } // namespace qx
