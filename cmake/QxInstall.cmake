@@ -128,8 +128,10 @@ downloads the data logger memory, saves, opens and prints recordings,\n\
 and services the meter (USB HID, 04D9:E000). qx736-cli runs the meter\n\
 from scripts. The udev rule gives the user at the seat the meter.")
 # Once installed, a meter already plugged in gets the udev rule at once, the recording
-# service has its user and systemd knows its unit.
+# service has its user and systemd knows its unit; running recorders stop on removal and
+# restart on an upgrade.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/resources/packaging/postinst
+                                       ${PROJECT_SOURCE_DIR}/resources/packaging/prerm
                                        ${PROJECT_SOURCE_DIR}/resources/packaging/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The whole version, as --version and the changelog give it.

@@ -7,10 +7,11 @@
 #          that root), its sandbox scores at most 2.0 in systemd-analyze security, the hardening
 #          options are there, its command line with the example settings runs the installed
 #          recorder, and the install enables nothing.
-#        test_systemd_unit.sh scripts <postinst> <postrm>
+#        test_systemd_unit.sh scripts <postinst> <prerm> <postrm>
 #          the maintainer scripts with stand-ins for adduser, getent, udevadm and systemctl: the
 #          user is made as the service needs it, systemd is reloaded and nothing enabled or
-#          started, and no failing tool fails the install.
+#          started, running recorders stop on removal and restart on an upgrade, and no failing
+#          tool fails the install.
 set -uo pipefail
 fail() { echo "FAIL: $*"; exit 1; }
 work=$(mktemp -d)
@@ -97,17 +98,19 @@ if [ "$1" = unit ]; then
   exit 0
 fi
 
-[ "$1" = scripts ] || fail "usage: $0 unit <build dir> <cmake> | scripts <postinst> <postrm>"
+[ "$1" = scripts ] || fail "usage: $0 unit <build dir> <cmake> | scripts <postinst> <prerm> <postrm>"
 postinst=$2
-postrm=$3
-# Stand-ins that note their arguments; udevadm and systemctl fail, as they may on a system
-# where udev or systemd does not run. getent knows the user or group named in $KNOWN.
+prerm=$3
+postrm=$4
+# Stand-ins that note their arguments; udevadm and systemd's tools fail, as they may on a
+# system where udev or systemd does not run. getent knows the user or group named in $KNOWN.
 mkdir -p "$work/bin"
-for tool in adduser deluser udevadm systemctl; do
+for tool in adduser deluser udevadm systemctl deb-systemd-invoke; do
   printf '#!/bin/sh\necho "%s $*" >>"%s/calls"\n' "$tool" "$work" >"$work/bin/$tool"
 done
 echo 'exit 1' >>"$work/bin/udevadm"
 echo 'exit 1' >>"$work/bin/systemctl"
+echo 'exit 1' >>"$work/bin/deb-systemd-invoke"
 printf '#!/bin/sh\ncase " $KNOWN " in *" $1:$2 "*) echo "$2:x:999:";; *) exit 2;; esac\n' >"$work/bin/getent"
 chmod +x "$work/bin/"*
 
@@ -116,16 +119,18 @@ systemd_runs=0
 if [ "$(id -u)" -eq 0 ] && unshare --mount --propagation private true 2>/dev/null; then
   systemd_runs=1
 fi
-run() { # script, argument, known names
+run() { # script, known names, the script's arguments
+  local script=$1 known=$2
+  shift 2
   rm -f "$work/calls"
   if [ $systemd_runs -eq 1 ]; then
-    KNOWN=$3 PATH=$work/bin:$PATH unshare --mount --propagation private sh -c \
-      'mount -t tmpfs qxrun /run && mkdir -p /run/systemd/system && sh "$0" "$1"' "$1" "$2"
+    KNOWN=$known PATH=$work/bin:$PATH unshare --mount --propagation private sh -c \
+      'mount -t tmpfs qxrun /run && mkdir -p /run/systemd/system && exec sh "$@"' sh "$script" "$@"
   else
-    KNOWN=$3 PATH=$work/bin:$PATH sh "$1" "$2"
+    KNOWN=$known PATH=$work/bin:$PATH sh "$script" "$@"
   fi
   rc=$?
-  [ $rc -eq 0 ] || fail "$(basename "$1") $2 exits $rc when udevadm and systemctl fail"
+  [ $rc -eq 0 ] || fail "$(basename "$script") $* exits $rc when udevadm and systemctl fail"
   touch "$work/calls"
 }
 reload='systemctl --system daemon-reload'
@@ -141,25 +146,37 @@ cases=(
 for c in "${cases[@]}"; do
   known=${c%%|*}
   want=${c#*|}
-  run "$postinst" configure "$known"
+  run "$postinst" "$known" configure
   made=$(grep '^adduser --quiet --system' "$work/calls")
   [ "$made" = "$want" ] || fail "postinst with ${known:-no user}: made ${made:-no user}, expected ${want:-none}"
   grep -qxF "$join" "$work/calls" || fail "postinst does not add qx736 to plugdev"
 done
 echo "postinst: the user qx736, in plugdev"
 
-for c in "$postinst configure" "$postrm remove" "$postrm purge"; do
-  run $c "passwd:qx736 group:qx736"
-  others=$(grep '^systemctl' "$work/calls" | grep -vxF "$reload")
-  [ -z "$others" ] || fail "$(basename "${c% *}") ${c#* } calls: $others"
-  if [ $systemd_runs -eq 1 ] && [ "${c#* }" != purge ]; then
-    grep -qxF "$reload" "$work/calls" || fail "$(basename "${c% *}") ${c#* } does not reload systemd"
-  fi
-  grep -q '^adduser .*--system\|deluser' "$work/calls" && [ "${c#* }" != configure ] \
-    && fail "$(basename "${c% *}") ${c#* } touches the user"
+# script and arguments | what it asks of systemd, where systemd runs
+stop="deb-systemd-invoke stop qx736-record@*.service"
+restart="deb-systemd-invoke restart qx736-record@*.service"
+cases=(
+  "postinst configure|$reload"
+  "postinst configure 3.2.0.0|$reload;$restart"
+  "prerm remove|$stop"
+  "prerm upgrade 3.4.0.0|"
+  "postrm remove|$reload"
+  "postrm purge|"
+)
+for c in "${cases[@]}"; do
+  read -ra words <<<"${c%%|*}"
+  script=${words[0]}
+  want=${c#*|}
+  [ $systemd_runs -eq 1 ] || want=
+  run "${!script}" "passwd:qx736 group:qx736" "${words[@]:1}"
+  asked=$(grep '^systemctl\|^deb-systemd-invoke' "$work/calls" | paste -sd ';')
+  [ "$asked" = "$want" ] || fail "${c%%|*} asks systemd: ${asked:-nothing}, expected ${want:-nothing}"
+  grep -q '^adduser .*--system\|deluser' "$work/calls" && [ "${words[1]}" != configure ] \
+    && fail "${c%%|*} touches the user"
 done
 if [ $systemd_runs -eq 1 ]; then
-  echo "systemd reloaded after install and removal, nothing enabled or started"
+  echo "systemd reloaded after install and removal, recorders stopped on removal and restarted on an upgrade, nothing enabled or started"
 else
   echo "nothing enabled or started (not root: the reload itself was not seen)"
 fi
