@@ -155,7 +155,7 @@ echo "postinst: the user qx736, in plugdev"
 
 # script and arguments | what it asks of systemd, where systemd runs
 stop="deb-systemd-invoke stop qx736-record@*.service"
-restart="deb-systemd-invoke restart qx736-record@*.service"
+restart="deb-systemd-invoke try-restart qx736-record@*.service"
 cases=(
   "postinst configure|$reload"
   "postinst configure 3.2.0.0|$reload;$restart"
