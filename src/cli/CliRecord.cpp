@@ -150,20 +150,19 @@ namespace {
 // The publisher of a record run, or the reason it cannot start.
 std::unique_ptr<Publisher> startPublisher(const Options &o, Meter &meter, const QString &serial, QString &error)
 {
+    MqttSettings choice;
+    choice.broker = o.mqttUrl;
+    choice.prefix = o.mqttPrefix;
+    choice.credentialsFile = o.mqttCredentials;
+    choice.caFile = o.mqttCa;
+    choice.discovery = o.mqttDiscovery;
+    choice.intervalMs = o.recordIntervalMs;
     PublishSettings settings;
-    if (!BrokerAddress::parse(o.mqttUrl, settings.broker, error))
+    if (!publishSettingsFrom(choice, settings, error))
         return nullptr;
-    settings.prefix = o.mqttPrefix;
-    settings.caFile = o.mqttCa;
-    settings.discovery = o.mqttDiscovery;
-    if (!o.mqttCredentials.isEmpty()) {
-        if (!readLoginFile(o.mqttCredentials, settings.login, error))
-            return nullptr;
-    } else {
-        settings.login = loginFromEnvironment();
-    }
     settings.queueFolder = QDir(o.output).filePath(QStringLiteral(".qx736-queue/") + serialAsName(serial));
-    settings.queueBound = o.queueLimit > 0 ? o.queueLimit : weekOfSamples(o.recordIntervalMs);
+    if (o.queueLimit > 0)
+        settings.queueBound = o.queueLimit;
     PublishedMeter published;
     published.serial = serial;
     // The firmware goes into the discovery's device block; a meter that does not say it

@@ -138,27 +138,17 @@ void LivePublishing::startPublisher()
 {
     PublishSettings s;
     QString error;
-    if (!BrokerAddress::parse(m_settings.broker.trimmed(), s.broker, error)) {
+    MqttSettings choice = m_settings;
+    choice.broker = choice.broker.trimmed();
+    if (!publishSettingsFrom(choice, s, error)) {
         setStatus({PublishStatus::Failed, error});
         return;
-    }
-    s.prefix = m_settings.prefix;
-    s.caFile = m_settings.caFile;
-    s.discovery = m_settings.discovery;
-    if (!m_settings.credentialsFile.isEmpty()) {
-        if (!readLoginFile(m_settings.credentialsFile, s.login, error)) {
-            setStatus({PublishStatus::Failed, error});
-            return;
-        }
-    } else {
-        s.login = loginFromEnvironment();
     }
     if (m_queueRoot.isEmpty()) {
         setStatus({PublishStatus::Failed, QStringLiteral("there is no data folder for the queue")});
         return;
     }
     s.queueFolder = QDir(m_queueRoot).filePath(QStringLiteral("mqtt-queue/") + serialAsName(m_serial));
-    s.queueBound = weekOfSamples(m_settings.intervalMs);
     PublishedMeter meter;
     meter.serial = m_serial;
     auto publisher = std::make_unique<Publisher>(m_session.clock());

@@ -31,10 +31,6 @@ void waitForTheNetwork(QElapsedTimer &since, int limitMs, const std::function<bo
     }
 }
 
-} // namespace
-
-qint64 weekOfSamples(qint64 intervalMs) { return std::max<qint64>(1, kSecondsPerWeek * 1000 / std::max<qint64>(1, intervalMs)); }
-
 bool readLoginFile(const QString &path, MqttLogin &login, QString &error)
 {
     QFile file(path);
@@ -73,6 +69,23 @@ MqttLogin loginFromEnvironment()
 {
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     return {env.value(QStringLiteral("QX736_MQTT_USERNAME")), env.value(QStringLiteral("QX736_MQTT_PASSWORD"))};
+}
+
+} // namespace
+
+bool publishSettingsFrom(const MqttSettings &choice, PublishSettings &out, QString &error)
+{
+    if (!BrokerAddress::parse(choice.broker, out.broker, error))
+        return false;
+    out.prefix = choice.prefix;
+    out.caFile = choice.caFile;
+    out.discovery = choice.discovery;
+    out.queueBound = std::max<qint64>(1, kSecondsPerWeek * 1000 / std::max<qint64>(1, choice.intervalMs));
+    if (choice.credentialsFile.isEmpty()) {
+        out.login = loginFromEnvironment();
+        return true;
+    }
+    return readLoginFile(choice.credentialsFile, out.login, error);
 }
 
 Publisher::Publisher(Clock &clock, QObject *parent) : QObject(parent), m_clock(clock), m_retry(clock.createTimer())

@@ -7,6 +7,7 @@
 #include "MqttConnection.h"
 #include "PublishQueue.h"
 #include "StateMessages.h"
+#include "core/Settings.h"
 
 #include <QObject>
 #include <memory>
@@ -28,14 +29,12 @@ struct PublishSettings {
     qint64 queueBound = 0;
 };
 
-// The default bound of a queue: a week of samples at `intervalMs`.
-qint64 weekOfSamples(qint64 intervalMs);
-
-// "username=…" and "password=…" lines (blank lines and # comments ignored); false with the
-// reason in `error`. The environment's QX736_MQTT_USERNAME and QX736_MQTT_PASSWORD
-// otherwise.
-bool readLoginFile(const QString &path, MqttLogin &login, QString &error);
-MqttLogin loginFromEnvironment();
+// A publisher's settings from what the user chose: the broker's address read, the login
+// from the credentials file ("username=…" and "password=…" lines, blank lines and #
+// comments ignored) or, with none, from the environment's QX736_MQTT_USERNAME and
+// QX736_MQTT_PASSWORD. The queue's bound is a week of samples at the chosen interval; its
+// folder is left to the caller. False with the reason in `error`.
+bool publishSettingsFrom(const MqttSettings &choice, PublishSettings &out, QString &error);
 
 class Publisher : public QObject {
     Q_OBJECT
