@@ -39,6 +39,13 @@ QString reasonOf(int rc)
     return QString::fromUtf8(mosquitto_strerror(rc));
 }
 
+// A system error before the broker answered, whichever call met it: which one does
+// depends only on timing, and the same failure must read the same.
+QString cannotReach(const QString &url, int rc)
+{
+    return QStringLiteral("cannot reach the broker at %1: %2").arg(url, reasonOf(rc));
+}
+
 } // namespace
 
 BrokerAddress::Problem BrokerAddress::check(const QString &text, BrokerAddress &out)
@@ -139,7 +146,7 @@ bool MqttConnection::open(const MqttConnectionOptions &o, QString &error)
     if (rc == MOSQ_ERR_TLS || rc == MOSQ_ERR_TLS_HANDSHAKE)
         return refuse(reasonOf(rc));
     if (rc != MOSQ_ERR_SUCCESS)
-        return refuse(QStringLiteral("cannot reach the broker at %1: %2").arg(o.broker.url(), reasonOf(rc)));
+        return refuse(cannotReach(m_url, rc));
     watchSocket();
     m_misc = new QTimer(this);
     connect(m_misc, &QTimer::timeout, this, [this] {
@@ -151,9 +158,9 @@ bool MqttConnection::open(const MqttConnectionOptions &o, QString &error)
     m_misc->start(kMiscEveryMs);
     m_connectTimeout = new QTimer(this);
     m_connectTimeout->setSingleShot(true);
-    connect(m_connectTimeout, &QTimer::timeout, this, [this, url = o.broker.url(), ms = o.connectTimeoutMs] {
+    connect(m_connectTimeout, &QTimer::timeout, this, [this, ms = o.connectTimeoutMs] {
         if (!m_connected)
-            fail(QStringLiteral("no answer from the broker at %1 within %2 s").arg(url).arg(ms / 1000));
+            fail(QStringLiteral("no answer from the broker at %1 within %2 s").arg(m_url).arg(ms / 1000));
     });
     m_connectTimeout->start(o.connectTimeoutMs);
     updateWrite();
@@ -190,11 +197,7 @@ void MqttConnection::updateWrite()
 void MqttConnection::check(int rc)
 {
     if (rc != MOSQ_ERR_SUCCESS && m_mosq) {
-        // A system error before the broker answered is the same "cannot reach" as one the
-        // connect itself met: which of the two sees it depends only on timing.
-        const QString why = rc == MOSQ_ERR_ERRNO && !m_connected
-                                ? QStringLiteral("cannot reach the broker at %1: %2").arg(m_url, reasonOf(rc))
-                                : reasonOf(rc);
+        const QString why = rc == MOSQ_ERR_ERRNO && !m_connected ? cannotReach(m_url, rc) : reasonOf(rc);
         fail(m_pendingFailure.isEmpty() ? why : m_pendingFailure);
     } else if (!m_pendingFailure.isEmpty()) {
         fail(m_pendingFailure);
