@@ -105,21 +105,14 @@ bool RotatingFiles::open(const QDate &day)
 bool RotatingFiles::writeWhole(const QByteArray &bytes)
 {
     qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(m_fd, bytes.constData() + done, std::size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : ENOSPC;
-            // Whatever part of the line went in is taken back: the file ends with a whole line.
-            if (done > 0 && ::ftruncate(m_fd, m_size) != 0) {
-                m_error = filesText::cannotWrite(m_path, systemReason(errno));
-                return false;
-            }
-            m_error = filesText::cannotWrite(m_path, systemReason(error));
+    if (const int error = writeAll(m_fd, bytes.constData(), bytes.size(), &done)) {
+        // Whatever part of the line went in is taken back: the file ends with a whole line.
+        if (done > 0 && ::ftruncate(m_fd, m_size) != 0) {
+            m_error = filesText::cannotWrite(m_path, systemReason(errno));
             return false;
         }
-        done += n;
+        m_error = filesText::cannotWrite(m_path, systemReason(error));
+        return false;
     }
     m_size += done;
     return true;

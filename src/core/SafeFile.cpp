@@ -64,6 +64,25 @@ bool SafeFile::faulty(WriteFault::Kind kind) const
 
 QString systemReason(int errnoValue) { return qt_error_string(errnoValue); }
 
+int writeAll(int fd, const char *data, qint64 size, qint64 *written)
+{
+    qint64 done = 0;
+    int error = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size_t(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 && errno != 0 ? errno : ENOSPC;
+            break;
+        }
+        done += n;
+    }
+    if (written)
+        *written = done;
+    return error;
+}
+
 WriteFault writeFaultFromText(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char(':'));

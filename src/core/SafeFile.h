@@ -97,4 +97,9 @@ bool saveWholeFile(const QString &path, const QByteArray &bytes, QString *error 
 // The system's words for an errno value, in the user's language where Qt has them.
 QString systemReason(int errnoValue);
 
+// The whole of `size` bytes to the descriptor `fd`, through interruptions: 0, or the errno
+// of what stopped it (ENOSPC for a write the system cut short without saying why). How
+// much went in before that is in `written`, for a caller that takes it back.
+int writeAll(int fd, const char *data, qint64 size, qint64 *written = nullptr);
+
 } // namespace qx

@@ -44,22 +44,6 @@ QByteArray fileHeader(const char (&magic)[8])
     return h;
 }
 
-// The whole of `size` bytes, or the errno of what stopped it (ENOSPC for a write the
-// system cut short without saying why).
-int writeAll(int fd, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 && errno != 0 ? errno : ENOSPC;
-        data += n;
-        size -= n;
-    }
-    return 0;
-}
-
 // Exactly `size` bytes at `offset`; false when the file holds fewer.
 bool readAt(int fd, char *data, qint64 size, qint64 offset)
 {
